@@ -1,0 +1,94 @@
+#include "base/http.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace tkvl {
+namespace {
+
+bool iniciar_curl() {
+    static const bool listo = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return listo;
+}
+
+struct Contexto {
+    const PeticionHttp* peticion;
+    std::string* cuerpo;
+};
+
+size_t al_recibir(char* datos, size_t tamano, size_t cuantos, void* usuario) {
+    auto* ctx = static_cast<Contexto*>(usuario);
+    const size_t total = tamano * cuantos;
+    if (ctx->peticion->destino) {
+        return ctx->peticion->destino(std::string_view(datos, total)) ? total : 0;
+    }
+    ctx->cuerpo->append(datos, total);
+    return total;
+}
+
+int al_progresar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* ctx = static_cast<Contexto*>(usuario);
+    const auto* cancelado = ctx->peticion->cancelado;
+    return cancelado && cancelado->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+}  // namespace
+
+std::optional<ClienteHttp> ClienteHttp::crear(std::string agente, std::chrono::milliseconds conexion) {
+    if (!iniciar_curl()) return std::nullopt;
+    return ClienteHttp(std::move(agente), conexion);
+}
+
+ClienteHttp ClienteHttp::por_defecto() {
+    iniciar_curl();
+    return ClienteHttp({}, std::chrono::milliseconds{0});
+}
+
+ResultadoHttp ClienteHttp::enviar(const PeticionHttp& peticion) const {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return {std::nullopt, "no se ha podido preparar la petición"};
+    CURL* c = curl.get();
+
+    std::string cuerpo;
+    Contexto ctx{&peticion, &cuerpo};
+    curl_easy_setopt(c, CURLOPT_URL, peticion.url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (!agente_.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, agente_.c_str());
+    if (conexion_.count() > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(conexion_.count()));
+    if (peticion.limite.count() > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(peticion.limite.count()));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, al_recibir);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &ctx);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, al_progresar);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ctx);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+
+    if (peticion.metodo == "POST") {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        const std::string& datos = peticion.cuerpo ? *peticion.cuerpo : std::string();
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(datos.size()));
+        curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, datos.c_str());
+    } else if (peticion.metodo != "GET") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, peticion.metodo.c_str());
+    }
+
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> lista(nullptr, curl_slist_free_all);
+    for (const auto& cabecera : peticion.cabeceras) lista.reset(curl_slist_append(lista.release(), cabecera.c_str()));
+    // curl adds "Expect: 100-continue" to larger bodies; the web site answers at once.
+    lista.reset(curl_slist_append(lista.release(), "Expect:"));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
+
+    const CURLcode codigo = curl_easy_perform(c);
+    if (codigo != CURLE_OK) return {std::nullopt, curl_easy_strerror(codigo)};
+    long estado = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
+    return {RespuestaHttp{estado, std::move(cuerpo)}, {}};
+}
+
+}  // namespace tkvl

@@ -1,0 +1,57 @@
+// A small HTTP client over libcurl. Blocking: callers run it on the blocking pool.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tkvl {
+
+struct PeticionHttp {
+    std::string metodo = "GET";
+    std::string url;
+    std::vector<std::string> cabeceras;  // "Nombre: valor"
+    std::optional<std::string> cuerpo;   // sent as is; POST without body sends none
+    std::chrono::milliseconds limite{0}; // total time-out; 0 = none
+    // When set, the body is handed over in pieces instead of being kept; returning
+    // false aborts the transfer.
+    std::function<bool(std::string_view trozo)> destino;
+    // Checked while the transfer runs; true aborts it.
+    const std::atomic<bool>* cancelado = nullptr;
+};
+
+struct RespuestaHttp {
+    long estado = 0;
+    std::string cuerpo;
+};
+
+// A response, or the transport failure's description.
+struct ResultadoHttp {
+    std::optional<RespuestaHttp> respuesta;
+    std::string error;
+    explicit operator bool() const { return respuesta.has_value(); }
+};
+
+class ClienteHttp {
+public:
+    // The launcher's client; none when libcurl cannot be set up with these settings.
+    static std::optional<ClienteHttp> crear(std::string agente, std::chrono::milliseconds conexion);
+    // libcurl's defaults only.
+    static ClienteHttp por_defecto();
+
+    ResultadoHttp enviar(const PeticionHttp& peticion) const;
+    const std::string& agente() const { return agente_; }
+    std::chrono::milliseconds limite_conexion() const { return conexion_; }
+
+private:
+    ClienteHttp(std::string agente, std::chrono::milliseconds conexion)
+        : agente_(std::move(agente)), conexion_(conexion) {}
+    std::string agente_;
+    std::chrono::milliseconds conexion_;
+};
+
+}  // namespace tkvl

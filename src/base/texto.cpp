@@ -1,0 +1,66 @@
+#include "base/texto.hpp"
+
+#include <cstdint>
+
+namespace tkvl {
+namespace {
+
+// Length of the valid sequence at `i`, or 0 when it is not valid UTF-8.
+std::size_t secuencia(std::string_view t, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(t[k]); };
+    const std::uint8_t c = b(i);
+    if (c < 0x80) return 1;
+    std::size_t n;
+    std::uint32_t punto;
+    if (c >= 0xC2 && c <= 0xDF) { n = 2; punto = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { n = 3; punto = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 4; punto = c & 0x07; }
+    else return 0;
+    if (i + n > t.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        punto = (punto << 6) | (b(i + k) & 0x3F);
+    }
+    if ((n == 3 && punto < 0x800) || (n == 4 && punto < 0x10000)) return 0;
+    if (punto > 0x10FFFF || (punto >= 0xD800 && punto <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
+bool utf8_valido(std::string_view texto) {
+    for (std::size_t i = 0; i < texto.size();) {
+        const std::size_t n = secuencia(texto, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::size_t unidades_utf16(std::string_view texto) {
+    std::size_t unidades = 0;
+    for (std::size_t i = 0; i < texto.size();) {
+        const std::size_t n = secuencia(texto, i);
+        unidades += n == 4 ? 2 : 1;
+        i += n ? n : 1;
+    }
+    return unidades;
+}
+
+std::string utf8_con_reemplazo(std::string_view bytes) {
+    std::string salida;
+    salida.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = secuencia(bytes, i);
+        if (n == 0) {
+            salida += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            salida.append(bytes.substr(i, n));
+            i += n;
+        }
+    }
+    return salida;
+}
+
+}  // namespace tkvl

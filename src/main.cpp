@@ -1,0 +1,46 @@
+// Start-up: the environment, the process-wide cells, the command line, then either
+// the self-check report or the shell's main loop.
+#include "nucleo/comun.hpp"
+#include "nucleo/configuracion.hpp"
+#include "nucleo/identidad.hpp"
+#include "nucleo/inicio.hpp"
+#include "plataforma/shell.hpp"
+#include "plataforma/sistema.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace tkvl;
+    limpiar_entorno_webview();
+
+    auto contexto = capacidad_principal();
+    if (!contexto.capacidad) {
+        std::fprintf(stderr, "%s\n", contexto.error.c_str());
+        return 101;
+    }
+
+    fijar_version(std::string(identidad::version));
+    fijar_base_api(elegir_base_api(plataforma::variable_entorno("TKVL_API"), config_texto("api")));
+
+    const std::vector<std::string> argumentos(argv, argv + argc);
+    const LineaComandos linea = leer_linea_comandos(argumentos);
+    if (linea.informe) {
+        escribir_informe(*linea.informe);
+        return 0;
+    }
+
+    plataforma::ArranqueShell arranque;
+    arranque.politica_contenido = politica_contenido();
+    arranque.permitido = [capacidad = *contexto.capacidad](std::string_view ventana, std::string_view origen,
+                                                            std::string_view operacion) {
+        return capacidad.permite(ventana, origen, operacion);
+    };
+    const auto resultado = plataforma::ejecutar_shell(argumentos, std::move(arranque));
+    if (!resultado.error.empty()) {
+        std::fprintf(stderr, "no se ha podido arrancar el launcher: %s\n", resultado.error.c_str());
+        return 1;
+    }
+    return resultado.codigo;
+}

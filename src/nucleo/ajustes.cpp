@@ -1,0 +1,130 @@
+#include "nucleo/ajustes.hpp"
+
+#include "base/incrustado.hpp"
+#include "base/texto.hpp"
+#include "nucleo/comun.hpp"
+#include "nucleo/identidad.hpp"
+#include "plataforma/registro.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace tkvl {
+namespace {
+
+std::mutex cerrojo_ajustes;
+
+constexpr std::string_view bom = "\xEF\xBB\xBF";
+
+Json::value_t clase(const Json& valor) {
+    // Integers and floats are one kind: any number is accepted where the default is one.
+    switch (valor.type()) {
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return Json::value_t::number_float;
+        default: return valor.type();
+    }
+}
+
+// Writes to a temporary file beside the target and renames it over the old one, so a
+// crash or a full disk never leaves a truncated ajustes.json behind.
+void escribir_atomico(const std::filesystem::path& ruta, const std::string& texto) {
+    auto temporal = ruta;
+    temporal += "." + std::to_string(::getpid()) + ".tmp";
+    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const bool escrito = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!escrito || ::rename(temporal.c_str(), ruta.c_str()) != 0) ::unlink(temporal.c_str());
+}
+
+}  // namespace
+
+Ajustes ajustes_por_defecto() {
+    const auto archivo = incrustado::buscar(incrustado::recursos_nucleo(), "recursos/ajustes-por-defecto.json");
+    auto defecto = leer_json(archivo ? archivo->datos : std::string_view());
+    if (!defecto || !defecto->is_object()) {
+        std::fputs("ajustes por defecto\n", stderr);
+        std::abort();
+    }
+    return std::move(*defecto);
+}
+
+std::filesystem::path ruta_ajustes() { return carpeta_datos() / "ajustes.json"; }
+
+Ajustes cargar_ajustes() {
+    Ajustes ajustes = ajustes_por_defecto();
+    std::ifstream entrada(ruta_ajustes(), std::ios::binary);
+    if (!entrada) return ajustes;
+    std::stringstream leido;
+    leido << entrada.rdbuf();
+    std::string_view texto = leido.view();
+    if (!utf8_valido(texto)) return ajustes;
+    while (texto.starts_with(bom)) texto.remove_prefix(bom.size());
+    const auto documento = leer_json(texto);
+    if (!documento || !documento->is_object()) return ajustes;
+    for (const auto& [clave, valor] : documento->items()) ajustes[clave] = valor;
+    return ajustes;
+}
+
+Ajustes leer_ajustes() {
+    std::lock_guard bloqueo(cerrojo_ajustes);
+    return cargar_ajustes();
+}
+
+bool ajuste_bool(std::string_view clave) {
+    const Ajustes ajustes = leer_ajustes();
+    const auto it = ajustes.find(std::string(clave));
+    return it != ajustes.end() && it->is_boolean() && it->get<bool>();
+}
+
+Ajustes guardar_ajustes(const Json& cambios, std::optional<std::span<const std::string_view>> claves) {
+    std::lock_guard bloqueo(cerrojo_ajustes);
+    const Ajustes defecto = ajustes_por_defecto();
+    Ajustes ajustes = cargar_ajustes();
+
+    std::vector<std::string> consideradas;
+    if (claves) {
+        for (auto clave : *claves) consideradas.emplace_back(clave);
+    } else {
+        for (const auto& [clave, valor] : defecto.items()) consideradas.push_back(clave);
+    }
+    if (cambios.is_object()) {
+        for (const auto& clave : consideradas) {
+            const auto cambio = cambios.find(clave);
+            const auto base = defecto.find(clave);
+            if (cambio == cambios.end() || base == defecto.end()) continue;
+            if (!cambio->is_boolean() && !cambio->is_number() && !cambio->is_string()) continue;
+            if (clase(*cambio) != clase(*base)) continue;
+            ajustes[clave] = *cambio;
+        }
+    }
+
+    std::error_code error;
+    std::filesystem::create_directories(carpeta_datos(), error);
+    escribir_atomico(ruta_ajustes(), imprimir_json(ajustes));
+    return ajustes;
+}
+
+std::string texto_inicio_windows() { return "\"" + ruta_ejecutable().string() + "\" --oculto"; }
+
+void sincronizar_inicio_windows(bool activado) {
+    auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, true);
+    if (!apertura.clave) return;
+    const std::string nombre(identidad::identificador);
+    if (activado) {
+        const auto resultado = apertura.clave->escribir_texto(nombre, texto_inicio_windows());
+        if (!resultado) escribir_log("arranque con Windows: " + resultado.descripcion);
+    } else {
+        const auto resultado = apertura.clave->borrar_valor(nombre);
+        if (!resultado && resultado.fallo != plataforma::FalloRegistro::no_encontrado)
+            escribir_log("arranque con Windows: " + resultado.descripcion);
+    }
+}
+
+}  // namespace tkvl

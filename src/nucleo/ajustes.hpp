@@ -1,0 +1,41 @@
+// The settings store (ajustes.json) and the autostart entry that follows `inicioWindows`.
+#pragma once
+
+#include "base/json.hpp"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tkvl {
+
+using Ajustes = Json;
+
+// The nine keys the page may change.
+inline constexpr std::array<std::string_view, 9> ajustes_permitidos = {
+    "cerrarAlConectar", "bandeja",           "inicioWindows",        "avisos",         "versionesPrueba",
+    "servidorPruebas",  "modoDesarrollador", "desarrolladorVisible", "novedadesVistas"};
+
+Ajustes ajustes_por_defecto();
+std::filesystem::path ruta_ajustes();
+
+// Defaults overlaid by the file; takes no lock (only the two operations below call it).
+Ajustes cargar_ajustes();
+
+Ajustes leer_ajustes();
+bool ajuste_bool(std::string_view clave);
+
+// Applies the acceptable changes (only the listed keys when a list is given), writes
+// the whole record and gives it back.
+Ajustes guardar_ajustes(const Json& cambios, std::optional<std::span<const std::string_view>> claves = std::nullopt);
+
+// The autostart text for this executable: "\"<path>\" --oculto".
+std::string texto_inicio_windows();
+void sincronizar_inicio_windows(bool activado);
+
+inline constexpr std::string_view clave_run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+}  // namespace tkvl

@@ -1,0 +1,65 @@
+// The shell's configuration: content security policy, permission catalogue and the
+// resolution of a capability into the list of what one window's page may call.
+#pragma once
+
+#include "base/json.hpp"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tkvl {
+
+// The thirteen commands of the page, in the catalogue's order.
+inline constexpr std::array<std::string_view, 13> comandos_pagina = {
+    "abrir",         "actualizar",    "ajustes",   "conectar",      "cuenta_entrar",
+    "cuenta_refrescar", "cuenta_salir", "datos",   "fivem_carpeta", "fivem_limpiar",
+    "fivem_mods",    "reporte",       "ventana"};
+
+// The shell's own operations the page can be granted.
+inline constexpr std::array<std::string_view, 3> operaciones_shell = {"escuchar", "dejar_de_escuchar", "arrastrar"};
+
+// The page's origin as the shell serves it.
+inline constexpr std::string_view esquema_propio = "tkvl";
+inline constexpr std::string_view origen_propio = "tkvl://localhost";
+
+struct Permiso {
+    std::string nombre;
+    std::vector<std::string> permite;
+    std::vector<std::string> niega;
+};
+
+// An allow and a deny permission per command, plus the shell's allow permissions.
+std::vector<Permiso> catalogo_permisos();
+
+struct EntradaPermitida {
+    std::string ventana;
+    std::string operacion;
+};
+
+class CapacidadResuelta {
+public:
+    explicit CapacidadResuelta(std::vector<EntradaPermitida> entradas) : entradas_(std::move(entradas)) {}
+    const std::vector<EntradaPermitida>& entradas() const { return entradas_; }
+    // Only the embedded page (origin tkvl://localhost) of a listed window is granted anything.
+    bool permite(std::string_view ventana, std::string_view origen, std::string_view operacion) const;
+
+private:
+    std::vector<EntradaPermitida> entradas_;
+};
+
+struct ResolucionCapacidad {
+    std::optional<CapacidadResuelta> capacidad;
+    std::string error;
+};
+
+ResolucionCapacidad resolver_capacidad(const Json& documento);
+// capabilities/principal.json as compiled into the program.
+ResolucionCapacidad capacidad_principal();
+
+// The content security policy of the page, six directives.
+std::string politica_contenido();
+
+}  // namespace tkvl

@@ -1,0 +1,43 @@
+// A command call from the page: name, argument object and a one-shot reply channel.
+#pragma once
+
+#include "base/json.hpp"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace tkvl::plataforma {
+
+// Takes exactly one answer, a JSON value or a refusal text; later answers are dropped.
+// Usable from any thread.
+class CanalRespuesta {
+public:
+    using Respuesta = std::variant<Json, std::string>;  // value, or refusal text
+    explicit CanalRespuesta(std::function<void(Respuesta)> entregar) : entregar_(std::move(entregar)) {}
+
+    bool responder(Json valor) { return entregar(Respuesta(std::in_place_index<0>, std::move(valor))); }
+    bool rechazar(std::string motivo) { return entregar(Respuesta(std::in_place_index<1>, std::move(motivo))); }
+    bool respondido() const { return usado_.load(); }
+
+private:
+    bool entregar(Respuesta respuesta) {
+        if (usado_.exchange(true)) return false;
+        auto entregar = std::move(entregar_);
+        if (entregar) entregar(std::move(respuesta));
+        return true;
+    }
+    std::atomic<bool> usado_{false};
+    std::function<void(Respuesta)> entregar_;
+};
+
+struct LlamadaComando {
+    std::string nombre;
+    Json argumentos = Json::object();
+    std::shared_ptr<CanalRespuesta> respuesta;
+};
+
+}  // namespace tkvl::plataforma

@@ -1,0 +1,36 @@
+// The shell's "open" on Linux: GIO's default handler for the URL or the path.
+#include "plataforma/sistema.hpp"
+
+#include <gio/gio.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tkvl::plataforma {
+namespace {
+
+bool lanzar_uri(const char* uri) {
+    GError* error = nullptr;
+    const gboolean hecho = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+    if (error) g_error_free(error);
+    return hecho;
+}
+
+}  // namespace
+
+bool abrir_con_sistema(std::string_view texto) {
+    const std::string copia(texto);
+    std::unique_ptr<char, decltype(&g_free)> esquema(g_uri_parse_scheme(copia.c_str()), g_free);
+    // A one-letter "scheme" would be a drive letter; anything else with a scheme is a URL.
+    if (esquema && std::string_view(esquema.get()).size() > 1 && std::string_view(esquema.get()) != "file")
+        return lanzar_uri(copia.c_str());
+
+    std::unique_ptr<GFile, decltype(&g_object_unref)> archivo(
+        esquema ? g_file_new_for_uri(copia.c_str()) : g_file_new_for_path(copia.c_str()), g_object_unref);
+    if (!g_file_query_exists(archivo.get(), nullptr)) return false;
+    std::unique_ptr<char, decltype(&g_free)> uri(g_file_get_uri(archivo.get()), g_free);
+    return lanzar_uri(uri.get());
+}
+
+}  // namespace tkvl::plataforma

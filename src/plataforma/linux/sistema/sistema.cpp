@@ -1,0 +1,81 @@
+// Folders, the executable's path, the clock and plain file appends on Linux.
+#include "plataforma/sistema.hpp"
+
+#include "base/texto.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace tkvl::plataforma {
+namespace {
+
+std::optional<std::filesystem::path> carpeta_xdg(const char* variable, const char* relativa) {
+    if (auto valor = variable_entorno(variable); valor && !valor->empty()) return std::filesystem::path(*valor);
+    if (auto casa = variable_entorno("HOME"); casa && !casa->empty()) return std::filesystem::path(*casa) / relativa;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> variable_entorno(const char* nombre) {
+    const char* valor = std::getenv(nombre);
+    if (!valor || !utf8_valido(valor)) return std::nullopt;
+    return std::string(valor);
+}
+
+std::optional<std::filesystem::path> carpeta_appdata() {
+    if (auto valor = variable_entorno("APPDATA")) return std::filesystem::path(*valor);
+    return carpeta_xdg("XDG_CONFIG_HOME", ".config");
+}
+
+std::optional<std::filesystem::path> carpeta_localappdata() {
+    if (auto valor = variable_entorno("LOCALAPPDATA")) return std::filesystem::path(*valor);
+    return carpeta_xdg("XDG_DATA_HOME", ".local/share");
+}
+
+std::filesystem::path ruta_ejecutable() {
+    std::error_code error;
+    auto ruta = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : ruta;
+}
+
+bool anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos) {
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const ssize_t escritos = ::write(fd, datos.data(), datos.size());
+    ::close(fd);
+    return escritos == static_cast<ssize_t>(datos.size());
+}
+
+void apartar_si_mayor(const std::filesystem::path& ruta, const std::filesystem::path& destino,
+                      std::uintmax_t limite) {
+    struct stat datos {};
+    if (::stat(ruta.c_str(), &datos) != 0 || static_cast<std::uintmax_t>(datos.st_size) <= limite) return;
+    // Under an exclusive lock on the old file, move it only when the name still points
+    // at it: a second writer that waited finds a fresh file and leaves it alone.
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX) == 0) {
+        struct stat abierto {}, actual {};
+        if (::fstat(fd, &abierto) == 0 && ::stat(ruta.c_str(), &actual) == 0 && abierto.st_ino == actual.st_ino &&
+            abierto.st_dev == actual.st_dev && static_cast<std::uintmax_t>(actual.st_size) > limite)
+            ::rename(ruta.c_str(), destino.c_str());
+    }
+    ::close(fd);
+}
+
+std::uint64_t reloj_unidades_1601() {
+    timespec ahora{};
+    ::clock_gettime(CLOCK_REALTIME, &ahora);
+    const auto segundos = static_cast<std::int64_t>(ahora.tv_sec) + 11'644'473'600LL;
+    if (segundos < 0) return 0;
+    return static_cast<std::uint64_t>(segundos) * 10'000'000ULL + static_cast<std::uint64_t>(ahora.tv_nsec) / 100ULL;
+}
+
+}  // namespace tkvl::plataforma

@@ -1,0 +1,43 @@
+// Small system services: the shell's "open", the running executable, known folders.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tkvl::plataforma {
+
+// Opens a URL in the default browser or a path in the file manager; true when the
+// system accepted it. A path that does not exist gives false.
+bool abrir_con_sistema(std::string_view texto);
+
+// The running executable's full path; empty when unknown.
+std::filesystem::path ruta_ejecutable();
+
+// A variable of the process environment; none when unset or not valid UTF-8.
+std::optional<std::string> variable_entorno(const char* nombre);
+
+// The user's roaming application data folder: APPDATA, else the XDG config folder.
+std::optional<std::filesystem::path> carpeta_appdata();
+// The user's local application data folder: LOCALAPPDATA, else the XDG data folder.
+std::optional<std::filesystem::path> carpeta_localappdata();
+
+}  // namespace tkvl::plataforma
+
+namespace tkvl::plataforma {
+
+// Appends the bytes with one write to a file opened for appending (created when
+// missing) and closed again; false when it cannot be opened or written.
+bool anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos);
+
+// Moves `ruta` to `destino` (replacing it) when it is larger than `limite` bytes.
+// Writers that find the same file too large at once move it only once.
+void apartar_si_mayor(const std::filesystem::path& ruta, const std::filesystem::path& destino,
+                      std::uintmax_t limite);
+
+// Milliseconds-capable wall clock: 100-nanosecond units since 1601-01-01 UTC.
+std::uint64_t reloj_unidades_1601();
+
+}  // namespace tkvl::plataforma

@@ -1,0 +1,84 @@
+#include "nucleo/configuracion.hpp"
+
+#include "nucleo/comun.hpp"
+#include "nucleo/identidad.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace tkvl {
+namespace {
+
+TEST(Identidad, ValoresFijos) {
+    EXPECT_EQ(identidad::producto, "Toravel Kelvane Launcher");
+    EXPECT_EQ(identidad::version, "2.0.1");
+    EXPECT_EQ(identidad::identificador, "es.vexo.toravelkelvane.launcher");
+    EXPECT_EQ(identidad::descripcion, "Launcher de Toravel Kelvane");
+    EXPECT_EQ(identidad::paquete, "toravel-kelvane-launcher");
+}
+
+TEST(Catalogo, UnPermisoDePasoYUnoDeBloqueoPorComando) {
+    const auto catalogo = catalogo_permisos();
+    std::set<std::string> nombres;
+    for (const auto& permiso : catalogo) nombres.insert(permiso.nombre);
+    for (const char* nombre : {"allow-abrir", "deny-abrir", "allow-cuenta-entrar", "deny-cuenta-entrar",
+                               "allow-cuenta-refrescar", "allow-fivem-carpeta", "deny-fivem-mods", "allow-reporte",
+                               "deny-ventana"})
+        EXPECT_TRUE(nombres.count(nombre)) << nombre;
+    for (const auto& permiso : catalogo) {
+        if (permiso.nombre == "allow-cuenta-salir") { EXPECT_EQ(permiso.permite, std::vector<std::string>{"cuenta_salir"}); }
+        if (permiso.nombre == "deny-cuenta-salir") { EXPECT_EQ(permiso.niega, std::vector<std::string>{"cuenta_salir"}); }
+    }
+    EXPECT_EQ(std::count_if(catalogo.begin(), catalogo.end(),
+                            [](const Permiso& p) { return p.nombre.rfind("allow-", 0) == 0; }),
+              13);
+}
+
+TEST(Capacidad, PrincipalResuelveEnDieciseisEntradas) {
+    const auto resolucion = capacidad_principal();
+    ASSERT_TRUE(resolucion.capacidad) << resolucion.error;
+    const auto& capacidad = *resolucion.capacidad;
+    EXPECT_EQ(capacidad.entradas().size(), 16u);
+    for (auto comando : comandos_pagina) EXPECT_TRUE(capacidad.permite("principal", "tkvl://localhost", comando));
+    for (auto operacion : operaciones_shell) EXPECT_TRUE(capacidad.permite("principal", "tkvl://localhost", operacion));
+
+    const struct {
+        const char* nombre;
+        const char* ventana;
+        const char* origen;
+        const char* operacion;
+    } rechazos[] = {
+        {"otra ventana", "otra", "tkvl://localhost", "datos"},
+        {"origen remoto", "principal", "https://toravelkelvane.es", "datos"},
+        {"origen parecido", "principal", "tkvl://localhost.evil", "datos"},
+        {"cerrar ventana del shell", "principal", "tkvl://localhost", "cerrar"},
+        {"mayúsculas", "principal", "tkvl://localhost", "Datos"},
+        {"con espacio", "principal", "tkvl://localhost", "datos "},
+    };
+    for (const auto& caso : rechazos)
+        EXPECT_FALSE(capacidad.permite(caso.ventana, caso.origen, caso.operacion)) << caso.nombre;
+}
+
+TEST(Capacidad, UnBloqueoGanaYUnPermisoDesconocidoFalla) {
+    const Json con_bloqueo = {{"ventanas", {"principal"}}, {"local", true},
+                              {"permisos", {"allow-datos", "allow-abrir", "deny-abrir"}}};
+    const auto resolucion = resolver_capacidad(con_bloqueo);
+    ASSERT_TRUE(resolucion.capacidad);
+    EXPECT_TRUE(resolucion.capacidad->permite("principal", "tkvl://localhost", "datos"));
+    EXPECT_FALSE(resolucion.capacidad->permite("principal", "tkvl://localhost", "abrir"));
+
+    EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"local", true}, {"permisos", {"allow-todo"}}}).capacidad);
+    EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"permisos", {"allow-datos"}}}).capacidad);
+    EXPECT_FALSE(resolver_capacidad(Json::array()).capacidad);
+}
+
+TEST(Politica, SeisDirectivas) {
+    EXPECT_EQ(politica_contenido(),
+              "connect-src tkvl://localhost; default-src 'none'; font-src 'self'; "
+              "img-src 'self' data: https://toravelkelvane.es https://cdn.discordapp.com http://127.0.0.1:3090; "
+              "script-src 'self'; style-src 'self' 'unsafe-inline'");
+}
+
+}  // namespace
+}  // namespace tkvl

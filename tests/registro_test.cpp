@@ -1,0 +1,57 @@
+#include "plataforma/registro.hpp"
+
+#include "soporte/entorno.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tkvl::plataforma {
+namespace {
+
+TEST(Registro, CrearEscribirLeerYBorrar) {
+    prueba::EntornoPrueba entorno;
+    EXPECT_EQ(abrir_clave(RaizRegistro::usuario, "Software\\Prueba", false).clave, nullptr);
+    auto apertura = abrir_clave(RaizRegistro::usuario, "Software\\Prueba\\Hija", true);
+    ASSERT_TRUE(apertura.clave) << apertura.error;
+    EXPECT_TRUE(apertura.clave->escribir_texto("Nombre", "Valor «ñ»"));
+
+    // Names compare as the registry does: without regard to case.
+    auto otra = abrir_clave(RaizRegistro::usuario, "software\\PRUEBA\\hija\\", false);
+    ASSERT_TRUE(otra.clave);
+    EXPECT_EQ(otra.clave->leer_texto("nombre"), "Valor «ñ»");
+    EXPECT_EQ(otra.clave->leer_dword("nombre"), std::nullopt);
+    EXPECT_TRUE(abrir_clave(RaizRegistro::usuario, "Software\\Prueba", false).clave);  // parents exist
+    EXPECT_EQ(abrir_clave(RaizRegistro::maquina, "Software\\Prueba", false).clave, nullptr);
+
+    EXPECT_TRUE(otra.clave->borrar_valor("Nombre"));
+    EXPECT_EQ(otra.clave->borrar_valor("Nombre").fallo, FalloRegistro::no_encontrado);
+    EXPECT_EQ(otra.clave->leer_texto("Nombre"), std::nullopt);
+
+    EXPECT_TRUE(borrar_arbol(RaizRegistro::usuario, "Software\\Prueba"));
+    EXPECT_EQ(abrir_clave(RaizRegistro::usuario, "Software\\Prueba\\Hija", false).clave, nullptr);
+    EXPECT_TRUE(abrir_clave(RaizRegistro::usuario, "Software", false).clave);
+    EXPECT_EQ(borrar_arbol(RaizRegistro::usuario, "Software\\Prueba").fallo, FalloRegistro::no_encontrado);
+}
+
+TEST(Registro, TiposDeTextoYDword) {
+    prueba::EntornoPrueba entorno;
+    prueba::escribir_archivo(entorno.registro(), R"({"HKEY_CLASSES_ROOT": {"fivem\\shell\\open\\command": {
+        "": {"tipo": "REG_EXPAND_SZ", "dato": "%LOCALAPPDATA%\\FiveM\\FiveM.exe"},
+        "lista": {"tipo": "REG_MULTI_SZ", "dato": ["a", "b"]},
+        "numero": {"tipo": "REG_DWORD", "dato": 7}}}})");
+    auto clave = abrir_clave(RaizRegistro::clases, "fivem\\shell\\open\\command", false);
+    ASSERT_TRUE(clave.clave) << clave.error;
+    EXPECT_EQ(clave.clave->leer_texto(""), "%LOCALAPPDATA%\\FiveM\\FiveM.exe");
+    EXPECT_EQ(clave.clave->leer_texto("lista"), "a\nb");
+    EXPECT_EQ(clave.clave->leer_dword("numero"), 7u);
+    EXPECT_EQ(clave.clave->leer_texto("numero"), std::nullopt);
+}
+
+TEST(Registro, UnAlmacenDanadoNoSeSobrescribe) {
+    prueba::EntornoPrueba entorno;
+    prueba::escribir_archivo(entorno.registro(), "{roto");
+    EXPECT_EQ(abrir_clave(RaizRegistro::usuario, "Software\\X", true).clave, nullptr);
+    EXPECT_EQ(prueba::leer_archivo(entorno.registro()), "{roto");
+}
+
+}  // namespace
+}  // namespace tkvl::plataforma

@@ -1,0 +1,20 @@
+// The protected session store (sesion.dat in the data folder).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tkvl {
+
+std::filesystem::path ruta_sesion();
+// Protects (true) or unprotects (false) bytes for the current user; none when refused.
+std::optional<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uint8_t> datos, bool proteger);
+std::optional<std::string> leer_sesion();
+// Stores the token, or clears the store when given none; failures are silent.
+void guardar_sesion(const std::optional<std::string>& token);
+
+}  // namespace tkvl

@@ -1,0 +1,19 @@
+// The main window: its handlers, its links and showing it.
+#pragma once
+
+#include "plataforma/aplicacion.hpp"
+
+#include <memory>
+#include <string_view>
+
+namespace tkvl {
+
+inline constexpr std::string_view etiqueta_principal = "principal";
+
+bool url_propia(std::string_view url);
+bool enlace_permitido(std::string_view url);
+std::shared_ptr<plataforma::Ventana> ventana_principal();
+void mostrar_ventana();
+bool ventana_visible();
+
+}  // namespace tkvl

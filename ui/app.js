@@ -157,6 +157,7 @@ function refrescar() {
 // ---- whole paint ----
 
 function pintar(d) {
+  if (!d || typeof d !== 'object') return;
   datos = d;
   var l = d.launcher || {};
   if (l.web) web = l.web;

@@ -125,8 +125,13 @@ export async function abrirPagina(contexto, origen, { respuestas = {}, reloj = t
   const errores = [];
   pagina.on('pageerror', (e) => errores.push(String(e)));
   pagina.errores = errores;
-  if (reloj) await pagina.clock.install({ time: AHORA });
+  if (reloj) {
+    // Time stands still at AHORA until a test moves it.
+    await pagina.clock.install({ time: AHORA - 60000 });
+    await pagina.clock.pauseAt(AHORA);
+  }
   await pagina.addInitScript(falsoShell, respuestas);
+  await pagina.addInitScript(`window.__leer = ${leer.toString()};`);
   await pagina.goto(origen + '/index.html');
   if (esperar) await pagina.waitForFunction(() => window.__llamadas.some((l) => l.comando === 'datos'));
   // A separate task: the start-up reply has been painted by then.
@@ -134,8 +139,22 @@ export async function abrirPagina(contexto, origen, { respuestas = {}, reloj = t
   return pagina;
 }
 
+// Pictures of the web site and of the chat service's content host are answered from the
+// fixtures; nothing ever leaves 127.0.0.1.
+const FUERA = { 'https://toravelkelvane.es': '/fotos/', 'https://cdn.discordapp.com': '/avatars/' };
+
 export async function nuevoContexto(browser, ancho = 1240, alto = 760) {
-  return browser.newContext({ viewport: { width: ancho, height: alto }, locale: 'es-ES', timezoneId: 'Europe/Madrid' });
+  const ctx = await browser.newContext({ viewport: { width: ancho, height: alto }, locale: 'es-ES', timezoneId: 'Europe/Madrid' });
+  await ctx.route((u) => u.hostname !== '127.0.0.1', (ruta) => {
+    const u = new URL(ruta.request().url());
+    const prefijo = FUERA[u.origin];
+    const archivo = prefijo && u.pathname.startsWith(prefijo) ? join(FIXTURES, u.pathname.slice(prefijo.length)) : null;
+    if (archivo && archivo.startsWith(FIXTURES + sep) && existsSync(archivo)) {
+      return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)], body: readFileSync(archivo) });
+    }
+    return ruta.abort();
+  });
+  return ctx;
 }
 
 export const llamadas = (pagina, comando) =>
@@ -181,3 +200,30 @@ export function entorno(hooks) {
   };
   return e;
 }
+
+// The element's text nodes, trimmed and joined by one blank (textContent, not innerText,
+// which would apply the style's capitals).
+function leer(el) {
+  const partes = [];
+  const w = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+  while (w.nextNode()) {
+    const t = w.currentNode.textContent.replace(/\s+/g, ' ').trim();
+    if (t) partes.push(t);
+  }
+  return partes.join(' ');
+}
+export const texto = (pagina, selector) =>
+  pagina.evaluate((s) => {
+    const el = document.querySelector(s);
+    return el ? window.__leer(el) : null;
+  }, selector);
+export const textos = (pagina, selector) =>
+  pagina.evaluate((s) => [...document.querySelectorAll(s)].map((el) => window.__leer(el)), selector);
+// Shown: neither the element nor an ancestor carries the attribute `hidden`.
+export const mostrado = (pagina, selector) =>
+  pagina.evaluate((s) => {
+    const el = document.querySelector(s);
+    if (!el) throw new Error('no existe ' + s);
+    return !el.closest('[hidden]');
+  }, selector);
+export const copia = (v) => JSON.parse(JSON.stringify(v));

@@ -226,4 +226,6 @@ export const mostrado = (pagina, selector) =>
     if (!el) throw new Error('no existe ' + s);
     return !el.closest('[hidden]');
   }, selector);
+export const esperarMostrado = (pagina, selector) =>
+  pagina.waitForFunction((s) => { const el = document.querySelector(s); return !!el && !el.closest('[hidden]'); }, selector, { polling: 20 });
 export const copia = (v) => JSON.parse(JSON.stringify(v));

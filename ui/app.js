@@ -930,9 +930,9 @@ document.querySelector('.barra').addEventListener('dblclick', function (e) {
   launcher.ventana('maximizar').catch(nada);
 });
 
-launcher.alActualizar(function (u) { actualizacion = u; pintarActualizacion(); });
-launcher.alDatos(pintar);
-launcher.alArranque(pintarArranque);
-launcher.alMaximizar(function (m) { document.body.classList.toggle('maximizada', m === true); });
+launcher.alActualizar(function (u) { actualizacion = u; pintarActualizacion(); }).catch(nada);
+launcher.alDatos(pintar).catch(nada);
+launcher.alArranque(pintarArranque).catch(nada);
+launcher.alMaximizar(function (m) { document.body.classList.toggle('maximizada', m === true); }).catch(nada);
 
 refrescar();

@@ -1,7 +1,7 @@
 // The bridge: the frozen `launcher` object, what each member sends, events and dragging.
 import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { entorno, llamadas, emitir } from './soporte.mjs';
+import { entorno, llamadas, emitir, nuevoContexto } from './soporte.mjs';
 
 const e = entorno({ before, after, afterEach });
 
@@ -31,6 +31,17 @@ describe('puente', () => {
     assert.deepEqual(r.fallos, [true, true, true]);
     assert.equal(r.sigue, true);
     assert.equal(r.nuevo, false);
+  });
+
+  it('the bridge adds the one global name launcher', async () => {
+    const ctx = await nuevoContexto(e.browser);
+    e.contextos.push(ctx);
+    const p = await ctx.newPage();
+    await p.addInitScript(() => { window.__TKVL__ = { invocar: () => Promise.resolve(null), escuchar: () => Promise.resolve(() => {}), arrastrar() {} }; });
+    await p.addInitScript(() => { window.__antes = Object.getOwnPropertyNames(window); });
+    await p.goto(e.origen + '/prueba/solo-puente.html');
+    const nuevos = await p.evaluate(() => Object.getOwnPropertyNames(window).filter((n) => !window.__antes.includes(n) && n !== '__antes'));
+    assert.deepEqual(nuevos, ['launcher']);
   });
 
   it('each command member sends its command with the argument object of its parameter', async () => {
@@ -121,6 +132,17 @@ describe('puente', () => {
     assert.equal((await arrastres()) - antes, 1);
     const ventana = (await llamadas(p, 'ventana')).map((l) => l.argumentos.accion);
     assert.deepEqual(ventana, ['minimizar', 'cerrar', 'maximizar']);
+  });
+
+  it('a drag the shell refuses is not reported', async () => {
+    const p = await e.abrir({ respuestas: { datos: e.datos(), arrastrar: { rechazo: 'no permitido' } } });
+    await p.mouse.move(600, 19);
+    await p.mouse.down();
+    await p.mouse.up();
+    // Uncaught rejections reach the test a moment later.
+    await new Promise((ok) => setTimeout(ok, 200));
+    assert.equal((await llamadas(p, 'arrastrar')).length, 1);
+    // afterEach fails the test on any uncaught error or rejection of the page.
   });
 
   it('a double-click on a window button is not a maximize of the title bar', async () => {

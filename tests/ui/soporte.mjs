@@ -115,6 +115,8 @@ function falsoShell(respuestas) {
     },
     arrastrar() {
       llamadas.push({ comando: 'arrastrar' });
+      const r = respuestas.arrastrar;
+      return r && r.rechazo ? Promise.reject(r.rechazo) : Promise.resolve();
     }
   };
 }

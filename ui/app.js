@@ -129,6 +129,8 @@ function masNueva(a, b) {
 function plural(n, palabra) { return n + ' ' + palabra + (n === 1 ? '' : 's'); }
 function dos(n) { return n < 10 ? '0' + n : String(n); }
 function lista(v) { return Array.isArray(v) ? v : []; }
+// A count of the record, 0 when it is missing.
+function cifra(v) { return v === null || v === undefined ? 0 : v; }
 
 // ---- navigation ----
 
@@ -210,7 +212,7 @@ function pintarEstado(e) {
 
   if (e.situacion === 'en-linea') {
     h += '<div class="estado-cifras">' +
-      '<div class="estado-jugadores"><b>' + esc(e.jugadores == null ? 0 : e.jugadores) + '</b><span>/ ' + esc(e.maximo == null ? 0 : e.maximo) + ' en la ciudad</span></div>' +
+      '<div class="estado-jugadores"><b>' + esc(cifra(e.jugadores)) + '</b><span>/ ' + esc(cifra(e.maximo)) + ' en la ciudad</span></div>' +
       '<div class="estado-picos"><div><b>' + esc(e.picoHoy || 0) + '</b><small>Pico hoy</small></div>' +
       '<div><b>' + esc(e.picoSemana || 0) + '</b><small>Pico 7 días</small></div></div></div>' +
       '<div class="ocupacion"><div style="width:' + ocupacion + '%"></div></div>';
@@ -238,7 +240,7 @@ function pintarEstado(e) {
   tarjeta.innerHTML = h;
 
   var d = '<span class="punto ' + s.punto + '"></span><b>' + s.texto + '</b>';
-  if (e.situacion === 'en-linea') d += '<i class="sep"></i><span>' + esc(e.jugadores) + '/' + esc(e.maximo) + ' jugadores</span>';
+  if (e.situacion === 'en-linea') d += '<i class="sep"></i><span>' + esc(cifra(e.jugadores)) + '/' + esc(cifra(e.maximo)) + ' jugadores</span>';
   d += '<i class="sep"></i><span class="tenue">Reinicio ' + esc(reinicio) + '</span>';
   dock.innerHTML = d;
 }

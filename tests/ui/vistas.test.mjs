@@ -364,6 +364,26 @@ describe('empty and failed records', () => {
     assert.deepEqual(await llamadas(p, 'abrir'), [{ comando: 'abrir', argumentos: { url: 'https://toravelkelvane.es/faq' } }]);
   });
 
+  it('records with fields of unexpected kinds paint their fallbacks without a script error', async () => {
+    const d = e.datos();
+    const rarezas = [
+      { launcher: [], estado: 'x', novedades: {}, cuenta: 'y', ajustes: null, actualizacion: 'z', fivem: 1, conexion: 2 },
+      { launcher: { fondos: [null, 5, { url: 7 }], eventos: [null, 'x', { inicio: 'abc' }, { inicio: d.t + 60000 }], apertura: 'mañana', aviso: 0 },
+        estado: { situacion: 5, cuerpos: [null, 3], tramos: 'abc', maximo: 'x', jugadores: null },
+        novedades: [null, 5, { fecha: 'x', texto: 5 }],
+        cuenta: { usuario: { nombre: 5 }, area: { personajes: [null, { cuerpo: 'cnp', rangos: 'x', rango: 'Cabo' }], sanciones: [null], tickets: [null], escala: 'x', dentro: 1 } } },
+      { estado: { situacion: 'en-linea', cuerpos: {}, civiles: null, tramos: [null, 'x', 3] }, cuenta: { usuario: 1, area: { personajes: {}, sanciones: 'x' } } }
+    ];
+    const p = await e.abrir({ respuestas: { datos: { ...d, ...rarezas[0] }, ajustes: { manual: true }, cuenta_refrescar: { manual: true } } });
+    assert.equal(await texto(p, '#dock-estado'), 'Sin respuesta Reinicio sin programar');
+    for (const r of rarezas.slice(1)) {
+      await emitir(p, 'datos', { ...d, ...r });
+      for (const v of ['novedades', 'eventos', 'cuenta', 'ayuda', 'ajustes', 'inicio']) await ir(p, v);
+    }
+    assert.equal(await texto(p, '#dock-estado'), 'En línea 0/0 jugadores Reinicio sin programar');
+    await new Promise((ok) => setTimeout(ok, 100));
+  });
+
   it('a failed start-up fetch paints only the server card and the dock', async () => {
     const p = await e.abrir({ respuestas: { datos: { rechazo: 'sin conexión con el núcleo' } } });
     assert.equal(await texto(p, '#estado .estado-cabeza'), 'Estado no disponible');

@@ -391,10 +391,14 @@ describe('backgrounds and countdown', () => {
     const el = document.getElementById('fondo-' + c);
     return (el.classList.contains('visible') ? '+' : '-') + (el.style.backgroundImage.match(/[^/]+(?="\))/) || [''])[0];
   }));
-  const esperarCapas = (p, esperado) => p.waitForFunction((esp) => ['a', 'b'].map((c) => {
-    const el = document.getElementById('fondo-' + c);
-    return (el.classList.contains('visible') ? '+' : '-') + (el.style.backgroundImage.match(/[^/]+(?="\))/) || [''])[0];
-  }).join(' ') === esp, esperado, { polling: 20 });
+  // Pictures load for real: wait for the layers to settle on the expected state.
+  const esperarCapas = async (p, esperado) => {
+    for (let fin = Date.now() + 5000; ; await new Promise((ok) => setTimeout(ok, 20))) {
+      const ahora = (await capas(p)).join(' ');
+      if (ahora === esperado) return;
+      if (Date.now() > fin) assert.equal(ahora, esperado);
+    }
+  };
 
   it('two photos alternate every 12 s and a same list keeps the rotation going', async () => {
     const d = e.datos();

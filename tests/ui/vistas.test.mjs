@@ -32,6 +32,11 @@ describe('load state', () => {
     await p.keyboard.insertText('b'.repeat(3000));
     assert.equal((await p.locator('#reporte-titulo').inputValue()).length, 100);
     assert.equal((await p.locator('#reporte-texto').inputValue()).length, 2900);
+    // The limits count UTF-16 code units, as the core does: 50 emoji fill the title.
+    await p.locator('#reporte-titulo').fill('');
+    await p.locator('#reporte-titulo').focus();
+    await p.keyboard.insertText('🚓'.repeat(60));
+    assert.equal(await p.locator('#reporte-titulo').inputValue(), '🚓'.repeat(50));
   });
 });
 

@@ -165,6 +165,11 @@ describe('news view', () => {
     assert.equal(await texto(p, '#novedad-detalle h2'), 'Novedades');
     assert.equal(await p.locator('.novedad-intro').count(), 0);
     assert.match(await p.evaluate(() => document.querySelector('.novedad-cabecera').style.backgroundImage), /fondo\.jpg\?semana=1/);
+    // A shorter list keeps the choice within it.
+    const d = e.datos();
+    await emitir(p, 'datos', { ...d, novedades: d.novedades.slice(0, 2) });
+    assert.equal(await p.getAttribute('.novedad-item.activa', 'data-novedad'), '1');
+    assert.equal(await texto(p, '#novedad-detalle h2'), 'Cambios en las normas');
   });
 
   it('keeps the detail and its scroll through repaints of the same item, and scrolls back for another', async () => {

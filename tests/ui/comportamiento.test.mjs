@@ -2,7 +2,7 @@
 // update strip, sign-in and sign-out, navigation, backgrounds and countdown.
 import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { entorno, AHORA, texto, textos, mostrado, esperarMostrado, llamadas, emitir, responder, asentar, copia } from './soporte.mjs';
+import { entorno, AHORA, texto, textos, mostrado, llamadas, emitir, responder, asentar, copia } from './soporte.mjs';
 
 const e = entorno({ before, after, afterEach });
 

@@ -90,8 +90,6 @@ function falsoShell(respuestas) {
     if (!p) throw new Error('nada pendiente para ' + comando);
     if (rechazo) p.no(rechazo); else p.si(JSON.parse(JSON.stringify(valor)));
   };
-  window.__pendientes = (comando) => (pendientes[comando] || []).length;
-  window.__fijar = (comando, valor) => { respuestas[comando] = valor; };
   window.__TKVL__ = {
     invocar(comando, argumentos) {
       // The channel carries JSON: what the page sends is what the core would see.
@@ -122,7 +120,7 @@ function falsoShell(respuestas) {
 }
 
 // Opens the page with the given command replies. `reloj` installs Playwright's clock at AHORA.
-export async function abrirPagina(contexto, origen, { respuestas = {}, reloj = true, esperar = true } = {}) {
+export async function abrirPagina(contexto, origen, { respuestas = {}, reloj = true } = {}) {
   const pagina = await contexto.newPage();
   const errores = [];
   pagina.on('pageerror', (e) => errores.push(String(e)));
@@ -135,7 +133,7 @@ export async function abrirPagina(contexto, origen, { respuestas = {}, reloj = t
   await pagina.addInitScript(falsoShell, respuestas);
   await pagina.addInitScript(`window.__leer = ${leer.toString()};`);
   await pagina.goto(origen + '/index.html');
-  if (esperar) await pagina.waitForFunction(() => window.__llamadas.some((l) => l.comando === 'datos'));
+  await pagina.waitForFunction(() => window.__llamadas.some((l) => l.comando === 'datos'));
   // A separate task: the start-up reply has been painted by then.
   await asentar(pagina);
   return pagina;

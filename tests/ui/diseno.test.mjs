@@ -144,6 +144,10 @@ describe('captures', () => {
   it('captures of the empty start, the launch box, the staff settings and the smallest window', async () => {
     const vacio = await e.abrir({ respuestas: { datos: e.datos('datos-vacio') } });
     await captura(vacio, 'inicio-vacio');
+    await vacio.locator('.menu-item[data-vista="cuenta"]').click();
+    await captura(vacio, 'cuenta-entrar');
+    await vacio.locator('.menu-item[data-vista="novedades"]').click();
+    await captura(vacio, 'novedades-vacio');
 
     const d = e.datos();
     d.launcher.aviso = '';

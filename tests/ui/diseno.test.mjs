@@ -102,6 +102,20 @@ describe('component states', () => {
     assert.equal(r.activo, 'rgb(255, 255, 255)');
   });
 
+  it('the embedded files are all there, the pictures at their sizes', async () => {
+    const p = await e.abrir({ respuestas: { datos: null }, reloj: false });
+    const r = await p.evaluate(async () => {
+      const tamano = (src) => new Promise((ok) => { const i = new Image(); i.onload = () => ok(i.naturalWidth + '×' + i.naturalHeight); i.onerror = () => ok('falta'); i.src = src; });
+      return { logo: await tamano('img/logo.png'), fondo: await tamano('img/fondo.jpg') };
+    });
+    assert.deepEqual(r, { logo: '640×429', fondo: '1540×870' });
+    for (const ruta of ['/index.html', '/puente.js', '/app.js', '/estilo.css', '/fuentes/barlow-latin-400-normal.woff2',
+      '/fuentes/barlow-latin-500-normal.woff2', '/fuentes/barlow-semi-condensed-latin-600-normal.woff2',
+      '/fuentes/barlow-semi-condensed-latin-700-normal.woff2', '/fuentes/barlow-semi-condensed-latin-800-normal.woff2']) {
+      assert.equal((await p.request.get(e.origen + ruta)).status(), 200, ruta);
+    }
+  });
+
   it('the page uses its own Barlow fonts', async () => {
     const p = await e.abrir({ respuestas: { datos: e.datos() }, reloj: false });
     const r = await p.evaluate(async () => {
@@ -110,9 +124,12 @@ describe('component states', () => {
       return {
         cargadas: [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '') + ' ' + f.weight).sort(),
         cuerpo: getComputedStyle(document.body).fontFamily,
-        boton: getComputedStyle(document.getElementById('conectar')).fontFamily
+        boton: getComputedStyle(document.getElementById('conectar')).fontFamily,
+        fuera: performance.getEntriesByType('resource').map((x) => x.name).filter((n) => !n.startsWith(location.origin + '/'))
       };
     });
+    // Everything but the record's own pictures comes from the page's origin.
+    assert.deepEqual(r.fuera.sort(), ['https://cdn.discordapp.com/avatars/avatar.svg', 'https://toravelkelvane.es/fotos/foto-2.svg']);
     assert.ok(r.cargadas.includes('Barlow 400'), r.cargadas.join());
     assert.ok(r.cargadas.includes('Barlow Semi Condensed 800 900'), r.cargadas.join());
     assert.match(r.cuerpo, /^Barlow,/);

@@ -138,25 +138,30 @@ describe('component states', () => {
 });
 
 describe('captures', () => {
-  it('the main views fit the window at 1240 × 760 and are written to build/capturas', async () => {
-    const d = e.datos();
-    const p = await e.abrir({ respuestas: { datos: d, ajustes: { manual: true }, cuenta_refrescar: { manual: true },
-      fivem_mods: { ok: true, carpeta: 'C:\\FiveM.app', archivos: [
-        { nombre: 'menu.asi', carpeta: 'plugins', tipo: 'riesgo', bytes: 5242880, esCarpeta: false },
-        { nombre: 'reshade-shaders', carpeta: 'plugins', tipo: 'visual', bytes: null, esCarpeta: true }] } } });
-    await p.locator('#pie-foto').waitFor();
-    await captura(p, 'inicio');
-    for (const vista of ['novedades', 'eventos', 'cuenta', 'ajustes', 'ayuda']) {
-      await p.locator(`.menu-item[data-vista="${vista}"]`).click();
-      if (vista === 'ayuda') await p.locator('#revisar-mods').click();
-      const desborde = await p.evaluate((v) => [...document.querySelectorAll(`#v-${v}, #v-${v} *`)]
-        .filter((el) => el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).overflowX !== 'visible'
-          && !el.matches('.mod code, .lado-texto, .novedad-resumen, .menu-cuenta-texto *, .perfil-texto h2, .sancion-texto b, .personaje-cabeza b, .ajustes-info b'))
-        .map((el) => el.tagName + '.' + el.className), vista);
-      assert.deepEqual(desborde, [], vista);
-      await captura(p, vista);
-    }
-  });
+  // Elements that cut their text with an ellipsis, and the background layers, may be wider inside.
+  const desborde = (p, v) => p.evaluate((v) => [...document.querySelectorAll(`#v-${v}, #v-${v} *`)]
+    .filter((el) => el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).overflowX !== 'visible'
+      && !el.matches('.fondos, .mod code, .lado-texto, .novedad-resumen, .perfil-texto h2, .sancion-texto b, .personaje-cabeza b, .ajustes-info b'))
+    .map((el) => el.tagName + '.' + el.className), v);
+
+  for (const [ancho, alto, capturar] of [[1240, 760, true], [1040, 640, false]]) {
+    it(`the main views fit the window at ${ancho} × ${alto}` + (capturar ? ' and are written to build/capturas' : ''), async () => {
+      const d = e.datos();
+      const p = await e.abrir({ ancho, alto, respuestas: { datos: d, ajustes: { manual: true }, cuenta_refrescar: { manual: true },
+        fivem_mods: { ok: true, carpeta: 'C:\\FiveM.app', archivos: [
+          { nombre: 'menu.asi', carpeta: 'plugins', tipo: 'riesgo', bytes: 5242880, esCarpeta: false },
+          { nombre: 'reshade-shaders', carpeta: 'plugins', tipo: 'visual', bytes: null, esCarpeta: true }] } } });
+      await p.locator('#pie-foto').waitFor();
+      assert.deepEqual(await desborde(p, 'inicio'), []);
+      if (capturar) await captura(p, 'inicio');
+      for (const vista of ['novedades', 'eventos', 'cuenta', 'ajustes', 'ayuda']) {
+        await p.locator(`.menu-item[data-vista="${vista}"]`).click();
+        if (vista === 'ayuda') await p.locator('#revisar-mods').click();
+        assert.deepEqual(await desborde(p, vista), [], vista);
+        if (capturar) await captura(p, vista);
+      }
+    });
+  }
 
   it('captures of the empty start, the launch box, the staff settings and the smallest window', async () => {
     const vacio = await e.abrir({ respuestas: { datos: e.datos('datos-vacio') } });

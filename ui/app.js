@@ -399,7 +399,7 @@ function pintarNovedades() {
     if (typeof elegida.foto === 'string' && elegida.foto.indexOf('https://') === 0) foto = elegida.foto;
     else if (fondos.length) foto = fondos[novedadElegida % fondos.length].url;
     detalle.innerHTML =
-      '<div class="novedad-cabecera"' + (foto ? ' style="background-image:url(&quot;' + esc(urlFoto(foto)) + '&quot;)"' : '') + '>' +
+      '<div class="novedad-cabecera"' + (foto ? ' style="--foto:url(&quot;' + esc(urlFoto(foto)) + '&quot;)"' : '') + '>' +
       '<img class="novedad-logo" src="img/logo.png" alt=""></div>' +
       '<div class="novedad-contenido">' +
       '<div class="novedad-dia">' + esc(fecha(elegida.fecha, { weekday: 'long', day: 'numeric', month: 'long' })) + '</div>' +

@@ -157,14 +157,17 @@ describe('news view', () => {
     assert.equal(await p.evaluate(() => document.querySelector('.novedad-texto').innerHTML),
       '<h4>Comisaría</h4><ul><li>Nueva planta de calabozos</li><li>Sala de interrogatorios con <b>cámara</b></li></ul>' +
       '<h4>Vehículos</h4><ul><li>Patrulla nueva para la GLT</li><li>Sirenas revisadas</li></ul>');
-    assert.match(await p.evaluate(() => document.querySelector('.novedad-cabecera').style.backgroundImage), /^url\("https:\/\/toravelkelvane\.es\/fotos\/foto-2\.svg"\)$/);
+    assert.match(await p.evaluate(() => document.querySelector('.novedad-cabecera').style.getPropertyValue('--foto')), /^url\("https:\/\/toravelkelvane\.es\/fotos\/foto-2\.svg"\)$/);
+    // The gradient stays beneath the picture.
+    assert.match(await p.evaluate(() => getComputedStyle(document.querySelector('.novedad-cabecera')).backgroundImage),
+      /^url\("https:\/\/toravelkelvane\.es\/fotos\/foto-2\.svg"\), linear-gradient\(135deg, rgb\(16, 32, 79\), rgb\(58, 15, 18\)\)$/);
 
     // Without a picture of its own, an item borrows the background photo of its index.
     await p.locator('.novedad-item[data-novedad="2"]').click();
     assert.equal(await p.getAttribute('.novedad-item[data-novedad="2"]', 'class'), 'novedad-item activa');
     assert.equal(await texto(p, '#novedad-detalle h2'), 'Novedades');
     assert.equal(await p.locator('.novedad-intro').count(), 0);
-    assert.match(await p.evaluate(() => document.querySelector('.novedad-cabecera').style.backgroundImage), /fondo\.jpg\?semana=1/);
+    assert.match(await p.evaluate(() => document.querySelector('.novedad-cabecera').style.getPropertyValue('--foto')), /fondo\.jpg\?semana=1/);
     // A shorter list keeps the choice within it.
     const d = e.datos();
     await emitir(p, 'datos', { ...d, novedades: d.novedades.slice(0, 2) });

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tkvl {
 namespace {
@@ -18,6 +18,12 @@ using prueba::leer_archivo;
 const std::vector<std::string> claves_por_defecto = {
     "cerrarAlConectar", "bandeja",           "inicioWindows",        "avisos",          "versionesPrueba", "servidorPruebas",
     "modoDesarrollador", "desarrolladorVisible", "novedadesVistas", "avisoVisto",      "bandejaExplicada"};
+
+// Both stores write "<file>.<pid>.tmp" beside the file, then rename it.
+std::filesystem::path ruta_temporal(std::filesystem::path archivo) {
+    archivo += "." + std::to_string(::getpid()) + ".tmp";
+    return archivo;
+}
 
 std::vector<std::string> claves(const Ajustes& ajustes) {
     std::vector<std::string> lista;
@@ -142,11 +148,9 @@ TEST_F(AjustesTest, FormatoDelArchivo) {
 TEST_F(AjustesTest, UnaEscrituraFallidaDejaElArchivoAnteriorIntacto) {
     guardar_ajustes(Json{{"bandeja", false}});
     const std::string antes = leer_archivo(archivo());
-    // A folder that cannot take new files: the temporary file cannot be made.
-    ASSERT_EQ(::chmod(entorno.datos().c_str(), 0500), 0);
-    if (::access(entorno.datos().c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
+    // A folder in the temporary file's place: the new file cannot be made, whatever our rights.
+    ASSERT_TRUE(std::filesystem::create_directory(ruta_temporal(archivo())));
     const Ajustes resultado = guardar_ajustes(Json{{"avisos", false}});
-    ::chmod(entorno.datos().c_str(), 0700);
     EXPECT_EQ(resultado["avisos"], false);  // the merged record is still given back
     EXPECT_EQ(leer_archivo(archivo()), antes);
 }
@@ -185,12 +189,10 @@ TEST_F(AjustesTest, InicioConWindowsEscribeYBorraElValor) {
 
 TEST_F(AjustesTest, UnFalloDelRegistroSeAnotaEnElLog) {
     sincronizar_inicio_windows(true);
-    // The store's folder turns read-only: the next write fails and is logged.
-    const auto carpeta = entorno.registro().parent_path();
-    ASSERT_EQ(::chmod(carpeta.c_str(), 0500), 0);
-    if (::access(carpeta.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
+    sincronizar_inicio_windows(false);
+    // A folder in the store's temporary file's place: the next write fails and is logged.
+    ASSERT_TRUE(std::filesystem::create_directory(ruta_temporal(entorno.registro())));
     sincronizar_inicio_windows(true);
-    ::chmod(carpeta.c_str(), 0700);
     EXPECT_NE(leer_archivo(entorno.datos() / "launcher.log").find("arranque con Windows: "), std::string::npos);
 }
 

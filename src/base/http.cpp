@@ -1,5 +1,7 @@
 #include "base/http.hpp"
 
+#include "base/tareas.hpp"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -34,6 +36,25 @@ int al_progresar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) 
     return cancelado && cancelado->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+// Only absolute http(s) URLs: libcurl would otherwise guess a scheme for a bare host.
+bool url_valida(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> partes(curl_url(), curl_url_cleanup);
+    if (!partes || curl_url_set(partes.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    char* esquema = nullptr;
+    if (curl_url_get(partes.get(), CURLUPART_SCHEME, &esquema, 0) != CURLUE_OK) return false;
+    const std::string_view texto(esquema);
+    const bool valido = texto == "http" || texto == "https";
+    curl_free(esquema);
+    return valido;
+}
+
+// A line break in a header value would let it write headers of its own.
+bool cabeceras_validas(const std::vector<std::string>& cabeceras) {
+    for (const auto& cabecera : cabeceras)
+        if (cabecera.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<ClienteHttp> ClienteHttp::crear(std::string agente, std::chrono::milliseconds conexion) {
@@ -48,8 +69,10 @@ ClienteHttp ClienteHttp::por_defecto() {
 
 ResultadoHttp ClienteHttp::enviar(const PeticionHttp& peticion) const {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return {std::nullopt, "no se ha podido preparar la petición"};
+    if (!curl) return {std::nullopt, "no se ha podido preparar la petición", std::nullopt};
     CURL* c = curl.get();
+    if (!url_valida(peticion.url)) return {std::nullopt, "la dirección no es válida", std::nullopt};
+    if (!cabeceras_validas(peticion.cabeceras)) return {std::nullopt, "cabecera no válida", std::nullopt};
 
     std::string cuerpo;
     Contexto ctx{&peticion, &cuerpo};
@@ -85,10 +108,22 @@ ResultadoHttp ClienteHttp::enviar(const PeticionHttp& peticion) const {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
 
     const CURLcode codigo = curl_easy_perform(c);
-    if (codigo != CURLE_OK) return {std::nullopt, curl_easy_strerror(codigo)};
     long estado = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
-    return {RespuestaHttp{estado, std::move(cuerpo)}, {}};
+    if (codigo != CURLE_OK) {
+        ResultadoHttp fallo{std::nullopt, curl_easy_strerror(codigo), std::nullopt};
+        if (estado != 0) fallo.estado_sin_cuerpo = estado;
+        return fallo;
+    }
+    return {RespuestaHttp{estado, std::move(cuerpo)}, {}, std::nullopt};
+}
+
+asio::awaitable<ResultadoHttp> enviar_en_bloqueo(const ClienteHttp& cliente, PeticionHttp peticion) {
+    auto cancelado = std::make_shared<std::atomic<bool>>(false);
+    peticion.cancelado = cancelado.get();
+    co_return co_await en_bloqueo(
+        [cliente, peticion = std::move(peticion), cancelado]() { return cliente.enviar(peticion); },
+        [cancelado] { cancelado->store(true, std::memory_order_relaxed); });
 }
 
 }  // namespace tkvl

@@ -1,6 +1,8 @@
 // A small HTTP client over libcurl. Blocking: callers run it on the blocking pool.
 #pragma once
 
+#include <asio/awaitable.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -33,6 +35,9 @@ struct RespuestaHttp {
 struct ResultadoHttp {
     std::optional<RespuestaHttp> respuesta;
     std::string error;
+    // On a failure after the response head arrived (a time-out or a lost connection
+    // while the body was read): that head's status.
+    std::optional<long> estado_sin_cuerpo;
     explicit operator bool() const { return respuesta.has_value(); }
 };
 
@@ -53,5 +58,9 @@ private:
     std::string agente_;
     std::chrono::milliseconds conexion_;
 };
+
+// Sends on the blocking pool. When the awaiting task is cancelled, the transfer is
+// aborted and the caller resumes with its failure.
+asio::awaitable<ResultadoHttp> enviar_en_bloqueo(const ClienteHttp& cliente, PeticionHttp peticion);
 
 }  // namespace tkvl

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <asio/awaitable.hpp>
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/detached.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
@@ -22,6 +25,18 @@ inline void lanzar_tarea(asio::awaitable<void> tarea) {
     asio::co_spawn(pool_trabajo(), std::move(tarea), asio::detached);
 }
 
+namespace detalle {
+template <class R, class F>
+asio::awaitable<R> como_tarea(F trabajo) {
+    if constexpr (std::is_void_v<R>) {
+        trabajo();
+        co_return;
+    } else {
+        co_return trabajo();
+    }
+}
+}  // namespace detalle
+
 // Runs `trabajo` on the blocking pool and resumes the caller on its own executor
 // with the result.
 template <class F>
@@ -29,15 +44,25 @@ auto en_bloqueo(F trabajo) -> asio::awaitable<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
     co_return co_await asio::co_spawn(
         pool_bloqueo(),
-        [t = std::move(trabajo)]() mutable -> asio::awaitable<R> {
-            if constexpr (std::is_void_v<R>) {
-                t();
-                co_return;
-            } else {
-                co_return t();
-            }
-        },
+        detalle::como_tarea<R>(std::move(trabajo)),
         asio::use_awaitable);
+}
+
+// As above, for work that can be told to stop: when the caller is cancelled while the
+// work runs, `al_cancelar` is called (on the canceller's thread, so it only flips a flag
+// that the work polls) and the caller resumes once the work has returned.
+template <class F, class C>
+auto en_bloqueo(F trabajo, C al_cancelar) -> asio::awaitable<std::invoke_result_t<F&>> {
+    using R = std::invoke_result_t<F&>;
+    auto estado = co_await asio::this_coro::cancellation_state;
+    if (estado.cancelled() != asio::cancellation_type::none) al_cancelar();
+    else if (estado.slot().is_connected())
+        estado.slot().assign([a = std::move(al_cancelar)](asio::cancellation_type) mutable { a(); });
+    // Bound to an empty slot so that the spawn does not take the caller's slot over.
+    co_return co_await asio::co_spawn(
+        pool_bloqueo(),
+        detalle::como_tarea<R>(std::move(trabajo)),
+        asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
 }
 
 }  // namespace tkvl

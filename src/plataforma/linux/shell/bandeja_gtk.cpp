@@ -19,7 +19,8 @@ EventoBandeja::Boton boton_de(guint boton) {
 BandejaGtk::BandejaGtk(ParametrosBandeja parametros, GdkPixbuf* imagen) : parametros_(std::move(parametros)) {
     icono_ = icono_nuevo(imagen);
     icono_nombre(icono_, parametros_.id.c_str());
-    icono_titulo(icono_, parametros_.tooltip.c_str());
+    // The title names the icon for assistive tools: the tooltip's first line.
+    icono_titulo(icono_, parametros_.tooltip.substr(0, parametros_.tooltip.find('\n')).c_str());
     icono_tooltip(icono_, parametros_.tooltip.c_str());
     g_signal_connect(icono_, "popup-menu", G_CALLBACK(al_abrir_menu), this);
     g_signal_connect(icono_, "button-press-event", G_CALLBACK(al_pulsar), this);

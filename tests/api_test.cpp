@@ -1,7 +1,12 @@
 #include "comunidad/api.hpp"
 
+#include "base/tareas.hpp"
 #include "nucleo/comun.hpp"
+#include "soporte/web_prueba.hpp"
 
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_future.hpp>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,6 +14,138 @@
 
 namespace tkvl {
 namespace {
+
+using namespace std::chrono_literals;
+using Reloj = std::chrono::steady_clock;
+
+template <class T>
+T esperar(asio::awaitable<T> tarea) {
+    return asio::co_spawn(pool_trabajo(), std::move(tarea), asio::use_future).get();
+}
+
+class PedirApi : public ::testing::Test {
+protected:
+    void SetUp() override { web.reiniciar(); }
+    prueba::WebPrueba& web = prueba::web_prueba();
+};
+
+TEST_F(PedirApi, LaRutaVaPegadaALaBaseConElTokenYElCuerpo) {
+    const auto respuesta = esperar(pedir_api(true, "/api/launcher/reporte", "token-de-prueba-123456789",
+                                             Json{{"titulo", "Se cierra"}, {"texto", "ñ"}}, 5s));
+    ASSERT_TRUE(respuesta);
+    EXPECT_EQ(respuesta->estado, 200);
+    EXPECT_EQ(respuesta->cuerpo, (Json{{"ok", true}, {"id", 1000}}));
+
+    const auto vistas = web.peticiones();
+    ASSERT_EQ(vistas.size(), 1u);
+    EXPECT_EQ(vistas[0].metodo, "POST");
+    EXPECT_EQ(vistas[0].ruta, "/api/launcher/reporte");
+    EXPECT_EQ(vistas[0].cabecera("Authorization"), "Bearer token-de-prueba-123456789");
+    EXPECT_EQ(vistas[0].cabecera("Content-Type"), "application/json");
+    EXPECT_EQ(vistas[0].cabecera("User-Agent"), "ToravelKelvane-Launcher/0.0.0");
+    EXPECT_EQ(vistas[0].cuerpo, R"({"titulo":"Se cierra","texto":"ñ"})");
+}
+
+TEST_F(PedirApi, SinTokenNiCuerpoNoLlevaEsasCabeceras) {
+    const auto respuesta = esperar(pedir_api(false, "/api//estado", std::nullopt, std::nullopt, 5s));
+    ASSERT_TRUE(respuesta);
+    const auto vistas = web.peticiones();
+    ASSERT_EQ(vistas.size(), 1u);
+    EXPECT_EQ(vistas[0].metodo, "GET");
+    EXPECT_EQ(vistas[0].ruta, "/api//estado");  // nothing added or removed
+    EXPECT_FALSE(vistas[0].cabecera("Authorization"));
+    EXPECT_FALSE(vistas[0].cabecera("Content-Type"));
+}
+
+TEST_F(PedirApi, UnaUrlQueNoSeEntiendeEsFalloDeTransporte) {
+    // No "/" is inserted: base + "api/estado" is "http://127.0.0.1:<port>api/estado".
+    EXPECT_FALSE(esperar(pedir_api(false, "api/estado", std::nullopt, std::nullopt, 5s)));
+    EXPECT_TRUE(web.peticiones().empty());
+}
+
+TEST_F(PedirApi, UnTokenConSaltoDeLineaNoEscribeCabeceras) {
+    EXPECT_FALSE(esperar(pedir_api(false, "/api/launcher/yo", "token-de-prueba-1234\r\nX-Otra: 1", std::nullopt, 5s)));
+    EXPECT_TRUE(web.peticiones().empty());
+}
+
+TEST_F(PedirApi, ElEstadoNoSeInterpretaYNoHayReintentos) {
+    web.responder("/api/estado", 500, Json{{"error", "caído"}});
+    const auto respuesta = esperar(pedir_api(false, "/api/estado", std::nullopt, std::nullopt, 5s));
+    ASSERT_TRUE(respuesta);
+    EXPECT_EQ(respuesta->estado, 500);
+    EXPECT_EQ(respuesta->cuerpo, (Json{{"error", "caído"}}));
+    EXPECT_EQ(web.peticiones("/api/estado").size(), 1u);
+    EXPECT_TRUE(esperar(pedir_parte("/api/estado")).is_null());
+}
+
+TEST_F(PedirApi, UnCuerpoQueNoEsJsonLlegaComoNulo) {
+    struct Caso {
+        const char* nombre;
+        std::string cuerpo;
+        std::string tipo;
+    };
+    for (const auto& caso : std::vector<Caso>{{"html", "<!doctype html><p>Mantenimiento</p>", "text/html"},
+                                              {"vacío", "", "application/json"},
+                                              {"json cortado", R"({"situacion": "en-)", "application/json"}}) {
+        web.responder_texto("/api/estado", 200, caso.cuerpo, caso.tipo);
+        const auto respuesta = esperar(pedir_api(false, "/api/estado", std::nullopt, std::nullopt, 5s));
+        ASSERT_TRUE(respuesta) << caso.nombre;
+        EXPECT_EQ(respuesta->estado, 200) << caso.nombre;
+        EXPECT_TRUE(respuesta->cuerpo.is_null()) << caso.nombre;
+        EXPECT_TRUE(esperar(pedir_parte("/api/estado")).is_null()) << caso.nombre;
+    }
+}
+
+TEST_F(PedirApi, PedirParteDaElCuerpoDeUn200) {
+    const Json estado = esperar(pedir_parte("/api/estado"));
+    EXPECT_EQ(estado["situacion"], "en-linea");
+    EXPECT_EQ(estado["tramos"], web.muestra("estado.json")["tramos"]);
+}
+
+TEST_F(PedirApi, UnServidorQueNoContestaEsFalloDeTransporteAlAgotarseElTiempo) {
+    web.colgar("/api/estado");
+    const auto inicio = Reloj::now();
+    EXPECT_FALSE(esperar(pedir_api(false, "/api/estado", std::nullopt, std::nullopt, 400ms)));
+    const auto pasado = Reloj::now() - inicio;
+    EXPECT_GE(pasado, 400ms);
+    EXPECT_LT(pasado, 3s);
+}
+
+TEST_F(PedirApi, UnFalloTrasLaCabeceraDaElEstadoConCuerpoNulo) {
+    prueba::RespuestaPrueba cortada{503, R"({"error": "mucho texto que no llega entero"})"};
+    cortada.cortar_cuerpo = true;
+    web.responder("/api/estado", cortada);
+    const auto respuesta = esperar(pedir_api(false, "/api/estado", std::nullopt, std::nullopt, 400ms));
+    ASSERT_TRUE(respuesta);
+    EXPECT_EQ(respuesta->estado, 503);
+    EXPECT_TRUE(respuesta->cuerpo.is_null());
+}
+
+TEST_F(PedirApi, PedirParteSeRindeALosOchoSegundos) {
+    web.colgar("/api/novedades");
+    const auto inicio = Reloj::now();
+    EXPECT_TRUE(esperar(pedir_parte("/api/novedades")).is_null());
+    const auto pasado = Reloj::now() - inicio;
+    EXPECT_GE(pasado, 8s);
+    EXPECT_LT(pasado, 10s);
+    EXPECT_EQ(web.peticiones("/api/novedades").size(), 1u);
+}
+
+TEST_F(PedirApi, AbandonarLaTareaCortaLaTransferencia) {
+    using namespace asio::experimental::awaitable_operators;
+    web.colgar("/api/launcher/yo");
+    auto carrera = []() -> asio::awaitable<bool> {
+        asio::steady_timer reloj(co_await asio::this_coro::executor, 200ms);
+        auto ganador = co_await (pedir_api(false, "/api/launcher/yo", "token-de-prueba-123456789", std::nullopt, 30s) ||
+                                 reloj.async_wait(asio::use_awaitable));
+        co_return ganador.index() == 1;
+    };
+    const auto inicio = Reloj::now();
+    EXPECT_TRUE(esperar(carrera()));
+    // Without the cancellation reaching libcurl this would last the 30 s.
+    EXPECT_LT(Reloj::now() - inicio, 3s);
+    EXPECT_EQ(web.peticiones("/api/launcher/yo").size(), 1u);
+}
 
 struct CasoDireccion {
     const char* nombre;

@@ -121,9 +121,9 @@ ResultadoHttp ClienteHttp::enviar(const PeticionHttp& peticion) const {
 asio::awaitable<ResultadoHttp> enviar_en_bloqueo(const ClienteHttp& cliente, PeticionHttp peticion) {
     auto cancelado = std::make_shared<std::atomic<bool>>(false);
     peticion.cancelado = cancelado.get();
-    co_return co_await en_bloqueo(
-        [cliente, peticion = std::move(peticion), cancelado]() { return cliente.enviar(peticion); },
-        [cancelado] { cancelado->store(true, std::memory_order_relaxed); });
+    auto enviar = [cliente, peticion = std::move(peticion), cancelado]() { return cliente.enviar(peticion); };
+    auto cancelar = [cancelado] { cancelado->store(true, std::memory_order_relaxed); };
+    co_return co_await en_bloqueo(std::move(enviar), std::move(cancelar));
 }
 
 }  // namespace tkvl

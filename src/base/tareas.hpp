@@ -26,14 +26,18 @@ inline void lanzar_tarea(asio::awaitable<void> tarea) {
 }
 
 namespace detalle {
+// GCC 12 destroys twice a lambda or aggregate built inside a co_await expression:
+// name such values first and move them in.
 template <class R, class F>
-asio::awaitable<R> como_tarea(F trabajo) {
-    if constexpr (std::is_void_v<R>) {
-        trabajo();
-        co_return;
-    } else {
-        co_return trabajo();
-    }
+auto tarea_de(F trabajo) {
+    return [t = std::move(trabajo)]() mutable -> asio::awaitable<R> {
+        if constexpr (std::is_void_v<R>) {
+            t();
+            co_return;
+        } else {
+            co_return t();
+        }
+    };
 }
 }  // namespace detalle
 
@@ -42,10 +46,8 @@ asio::awaitable<R> como_tarea(F trabajo) {
 template <class F>
 auto en_bloqueo(F trabajo) -> asio::awaitable<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
-    co_return co_await asio::co_spawn(
-        pool_bloqueo(),
-        detalle::como_tarea<R>(std::move(trabajo)),
-        asio::use_awaitable);
+    auto tarea = detalle::tarea_de<R>(std::move(trabajo));
+    co_return co_await asio::co_spawn(pool_bloqueo(), std::move(tarea), asio::use_awaitable);
 }
 
 // As above, for work that can be told to stop: when the caller is cancelled while the
@@ -58,11 +60,10 @@ auto en_bloqueo(F trabajo, C al_cancelar) -> asio::awaitable<std::invoke_result_
     if (estado.cancelled() != asio::cancellation_type::none) al_cancelar();
     else if (estado.slot().is_connected())
         estado.slot().assign([a = std::move(al_cancelar)](asio::cancellation_type) mutable { a(); });
+    auto tarea = detalle::tarea_de<R>(std::move(trabajo));
     // Bound to an empty slot so that the spawn does not take the caller's slot over.
-    co_return co_await asio::co_spawn(
-        pool_bloqueo(),
-        detalle::como_tarea<R>(std::move(trabajo)),
-        asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+    auto al_terminar = asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable);
+    co_return co_await asio::co_spawn(pool_bloqueo(), std::move(tarea), std::move(al_terminar));
 }
 
 }  // namespace tkvl

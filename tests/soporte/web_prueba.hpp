@@ -1,0 +1,126 @@
+// A fake community web site on 127.0.0.1 for tests and the demo: it serves the web
+// API, the sign-in redirect, downloads and pictures from the sample data in
+// tests/soporte/datos/, lets each test change any answer, and records every request.
+//
+//   prueba::WebPrueba& web = prueba::web_prueba();   // shared; sets the API base cell
+//   web.reiniciar();
+//   web.responder("/api/estado", 500, Json{{"error", "x"}});
+//   web.responder_texto("/api/launcher", 200, "<html>…</html>");
+//   web.retrasar("/api/novedades", 2s);
+//   web.colgar("/api/launcher/yo");                   // accepts, never answers
+//   auto vistas = web.peticiones("/api/estado");
+//
+// Sample data: JSON files in datos/. Before a file is served, the text "{base}" becomes
+// the site's base URL and every string value "ahora", "ahora+N" or "ahora-N" (N in
+// milliseconds, or followed by s, m, h or d) becomes that time in ms since 1970.
+#pragma once
+
+#include "base/json.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace tkvl::prueba {
+
+struct PeticionRecibida {
+    std::string metodo;
+    std::string ruta;      // without the query
+    std::string consulta;  // the raw query, without "?"
+    std::vector<std::pair<std::string, std::string>> cabeceras;
+    std::string cuerpo;
+    // A header by name, ignoring case; none when absent.
+    std::optional<std::string> cabecera(std::string_view nombre) const;
+};
+
+struct RespuestaPrueba {
+    int estado = 200;
+    std::string cuerpo;
+    std::string tipo = "application/json; charset=utf-8";
+    // Waits this long before the head.
+    std::chrono::milliseconds retraso{0};
+    // Accepts the request and never answers (until the site stops).
+    bool colgar = false;
+    // Sends the head and half of the body, then stalls.
+    bool cortar_cuerpo = false;
+};
+
+class WebPrueba {
+public:
+    // Port 0: the system chooses one. Throws when the port cannot be bound.
+    explicit WebPrueba(std::uint16_t puerto = 0);
+    ~WebPrueba();
+    WebPrueba(const WebPrueba&) = delete;
+    WebPrueba& operator=(const WebPrueba&) = delete;
+
+    std::uint16_t puerto() const { return puerto_; }
+    std::string base() const;  // "http://127.0.0.1:<port>", no trailing "/"
+
+    // Fixed answers for one path (any method), until `reiniciar`.
+    void responder(std::string ruta, int estado, const Json& cuerpo);
+    void responder_texto(std::string ruta, int estado, std::string cuerpo,
+                         std::string tipo = "text/html; charset=utf-8");
+    void responder(std::string ruta, RespuestaPrueba respuesta);
+    // Delays whatever the path answers (sample or fixed).
+    void retrasar(std::string ruta, std::chrono::milliseconds retraso);
+    void colgar(std::string ruta);
+    // Every path accepts and never answers.
+    void colgar_todo(bool colgar = true);
+
+    // Every request so far, in arrival order (recorded before any delay).
+    std::vector<PeticionRecibida> peticiones() const;
+    std::vector<PeticionRecibida> peticiones(std::string_view ruta) const;
+    // Waits until `cuantas` requests for the path have arrived; false at the limit.
+    bool esperar(std::string_view ruta, std::size_t cuantas, std::chrono::milliseconds limite) const;
+
+    // Back to the sample data; forgets fixed answers, delays and requests.
+    void reiniciar();
+
+    // The sample answer of a data file (datos/<nombre>), resolved as described above.
+    Json muestra(std::string_view nombre) const;
+    static std::filesystem::path carpeta_muestras();
+
+private:
+    void atender(const httplib::Request& peticion, httplib::Response& respuesta);
+    RespuestaPrueba respuesta_de_muestra(const httplib::Request& peticion);
+    bool esperar_parada(std::chrono::milliseconds tiempo);
+    void esperar_parada();
+
+    std::unique_ptr<httplib::Server> servidor_;
+    std::thread hilo_;
+    std::uint16_t puerto_ = 0;
+
+    mutable std::mutex cerrojo_;
+    mutable std::condition_variable aviso_;
+    bool parando_ = false;
+    bool colgar_todo_ = false;
+    std::map<std::string, RespuestaPrueba, std::less<>> fijas_;
+    std::map<std::string, std::chrono::milliseconds, std::less<>> retrasos_;
+    std::vector<PeticionRecibida> peticiones_;
+    int siguiente_reporte_ = 1000;
+};
+
+// The shared site of a test program: started at first use, and its base URL installed
+// in the API base cell then.
+WebPrueba& web_prueba();
+
+// The session token that "/api/launcher/canjear" hands out for a code.
+std::string sesion_de_prueba(std::string_view codigo);
+
+}  // namespace tkvl::prueba

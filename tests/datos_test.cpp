@@ -13,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace tkvl {
 namespace {
+
+using namespace std::chrono_literals;
 
 using prueba::ejecutar;
 
@@ -146,6 +150,17 @@ TEST_F(DatosTest, EnlacesYDireccionDeUnLauncherNuevo) {
     auto estado = bloquear_estado_datos();
     EXPECT_TRUE(estado->enlaces.empty());
     EXPECT_EQ(estado->conexion, "NUEVO.example:30121");
+}
+
+TEST_F(DatosTest, MientrasLasLecturasEsperanElEstadoSigueLibre) {
+    for (const char* ruta : {"/api/launcher", "/api/estado", "/api/novedades"}) web.retrasar(ruta, 1500ms);
+    auto refresco = asio::co_spawn(pool_trabajo(), refrescar_datos(), asio::use_future);
+    ASSERT_TRUE(web.esperar("/api/novedades", 1, 5s));
+    const auto antes = std::chrono::steady_clock::now();
+    EXPECT_FALSE(componer_datos().contains("t"));
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, 500ms);
+    ASSERT_EQ(refresco.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(componer_datos().contains("t"));
 }
 
 TEST(EstadoServidor, ElUltimoBuenoValeMenosDeDiezMinutos) {

@@ -10,7 +10,7 @@ std::optional<Json> leer_argumento(const plataforma::LlamadaComando& llamada, st
         if (it != llamada.argumentos.end()) return *it;
     }
     if (llamada.respuesta)
-        llamada.respuesta->rechazar("Falta el argumento «" + std::string(clave) + "» de la orden «" + llamada.nombre +
+        llamada.respuesta->rechazar("Falta el argumento «" + std::string(clave) + "» del comando «" + llamada.nombre +
                                     "».");
     return std::nullopt;
 }

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -53,6 +55,17 @@ bool cabeceras_validas(const std::vector<std::string>& cabeceras) {
     for (const auto& cabecera : cabeceras)
         if (cabecera.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return false;
     return true;
+}
+
+bool tiene_cabecera(const std::vector<std::string>& cabeceras, std::string_view nombre) {
+    for (const auto& cabecera : cabeceras) {
+        if (cabecera.size() <= nombre.size() || cabecera[nombre.size()] != ':') continue;
+        if (std::equal(nombre.begin(), nombre.end(), cabecera.begin(),
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                   std::tolower(static_cast<unsigned char>(b)); }))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -105,6 +118,9 @@ ResultadoHttp ClienteHttp::enviar(const PeticionHttp& peticion) const {
     for (const auto& cabecera : peticion.cabeceras) lista.reset(curl_slist_append(lista.release(), cabecera.c_str()));
     // curl adds "Expect: 100-continue" to larger bodies; the web site answers at once.
     lista.reset(curl_slist_append(lista.release(), "Expect:"));
+    // Nor is a POST a form unless the caller says so.
+    if (peticion.metodo == "POST" && !tiene_cabecera(peticion.cabeceras, "content-type"))
+        lista.reset(curl_slist_append(lista.release(), "Content-Type:"));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
 
     const CURLcode codigo = curl_easy_perform(c);

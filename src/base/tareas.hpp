@@ -3,6 +3,9 @@
 // work and network transfers, so that no worker thread waits on the disk or a socket.
 #pragma once
 
+#include <asio/associated_cancellation_slot.hpp>
+#include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
@@ -10,7 +13,13 @@
 #include <asio/this_coro.hpp>
 #include <asio/detached.hpp>
 #include <asio/thread_pool.hpp>
+#include <asio/error.hpp>
+#include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
+
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include <type_traits>
 #include <utility>
@@ -64,6 +73,51 @@ auto en_bloqueo(F trabajo, C al_cancelar) -> asio::awaitable<std::invoke_result_
     // Bound to an empty slot so that the spawn does not take the caller's slot over.
     auto al_terminar = asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable);
     co_return co_await asio::co_spawn(pool_bloqueo(), std::move(tarea), std::move(al_terminar));
+}
+
+namespace detalle {
+// The caller's completion, taken by whoever comes first: the work or a cancellation.
+template <class H, class R>
+class EsperaSoltable {
+public:
+    explicit EsperaSoltable(H manejador) : manejador_(std::move(manejador)) {}
+    void terminar(asio::error_code codigo, R valor) {
+        std::optional<H> manejador;
+        {
+            std::lock_guard bloqueo(cerrojo_);
+            if (manejador_) manejador.emplace(std::move(*manejador_));
+            manejador_.reset();
+        }
+        if (!manejador) return;
+        auto ejecutor = asio::get_associated_executor(*manejador);
+        asio::post(ejecutor, [m = std::move(*manejador), codigo, v = std::move(valor)]() mutable {
+            std::move(m)(codigo, std::move(v));
+        });
+    }
+    H& manejador() { return *manejador_; }
+
+private:
+    std::mutex cerrojo_;
+    std::optional<H> manejador_;
+};
+}  // namespace detalle
+
+// Runs `trabajo` on the blocking pool. A caller cancelled meanwhile resumes at once with
+// asio::error::operation_aborted; the work then finishes on its own and its result is
+// dropped. The result type must be default-constructible.
+template <class F>
+auto en_bloqueo_soltable(F trabajo) -> asio::awaitable<std::invoke_result_t<F&>> {
+    using R = std::invoke_result_t<F&>;
+    auto iniciar = [t = std::move(trabajo)](auto manejador) mutable {
+        using H = decltype(manejador);
+        auto espera = std::make_shared<detalle::EsperaSoltable<H, R>>(std::move(manejador));
+        auto ranura = asio::get_associated_cancellation_slot(espera->manejador());
+        if (ranura.is_connected())
+            ranura.assign([espera](asio::cancellation_type) { espera->terminar(asio::error::operation_aborted, R{}); });
+        asio::post(pool_bloqueo(), [espera, t = std::move(t)]() mutable { espera->terminar({}, t()); });
+    };
+    co_return co_await asio::async_initiate<const asio::use_awaitable_t<>, void(asio::error_code, R)>(
+        std::move(iniciar), asio::use_awaitable);
 }
 
 }  // namespace tkvl

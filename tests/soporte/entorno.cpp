@@ -38,7 +38,8 @@ VariableTemporal::~VariableTemporal() {
 EntornoPrueba::EntornoPrueba()
     : appdata_("APPDATA", (carpeta_.ruta() / "roaming").string()),
       local_("LOCALAPPDATA", (carpeta_.ruta() / "local").string()),
-      registro_("TKVL_REGISTRO", (carpeta_.ruta() / "registro.json").string()) {
+      registro_("TKVL_REGISTRO", (carpeta_.ruta() / "registro.json").string()),
+      clave_("TKVL_CLAVE_PROTECCION", (carpeta_.ruta() / "clave-proteccion").string()) {
     std::filesystem::create_directories(appdata());
     std::filesystem::create_directories(localappdata());
 }

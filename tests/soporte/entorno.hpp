@@ -1,5 +1,5 @@
-// Temporary folders and a per-test environment: APPDATA, LOCALAPPDATA and the registry
-// store point into a fresh folder that is removed afterwards.
+// Temporary folders and a per-test environment: APPDATA, LOCALAPPDATA, the registry
+// store and the data protection key point into a fresh folder that is removed afterwards.
 #pragma once
 
 #include <filesystem>
@@ -42,10 +42,12 @@ public:
     std::filesystem::path localappdata() const { return carpeta_.ruta() / "local"; }
     std::filesystem::path datos() const { return appdata() / "Toravel Kelvane"; }
     std::filesystem::path registro() const { return carpeta_.ruta() / "registro.json"; }
+    // The per-user data protection key, outside the data folder.
+    std::filesystem::path clave_proteccion() const { return carpeta_.ruta() / "clave-proteccion"; }
 
 private:
     CarpetaTemporal carpeta_;
-    VariableTemporal appdata_, local_, registro_;
+    VariableTemporal appdata_, local_, registro_, clave_;
 };
 
 std::string leer_archivo(const std::filesystem::path& ruta);

@@ -1,0 +1,199 @@
+// Child processes on Linux: posix_spawn, a pipe for the output, a pidfd for the end.
+#include "plataforma/procesos.hpp"
+
+#include "plataforma/sistema.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <thread>
+
+extern char** environ;
+
+namespace tkvl::plataforma {
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { cerrar(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void cerrar() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+std::vector<std::string> entorno_hijo(const OrdenProceso& orden) {
+    std::map<std::string, std::string> variables;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view par(*e);
+        const auto igual = par.find('=');
+        if (igual == std::string_view::npos) continue;
+        variables[std::string(par.substr(0, igual))] = std::string(par.substr(igual + 1));
+    }
+    for (const auto& [nombre, valor] : orden.entorno) variables[nombre] = valor;
+    std::vector<std::string> pares;
+    for (const auto& [nombre, valor] : variables) pares.push_back(nombre + "=" + valor);
+    return pares;
+}
+
+std::vector<char*> punteros(std::vector<std::string>& textos) {
+    std::vector<char*> lista;
+    for (auto& texto : textos) lista.push_back(texto.data());
+    lista.push_back(nullptr);
+    return lista;
+}
+
+int milisegundos_hasta(Reloj::time_point fin) {
+    const auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Reloj::now()).count();
+    return resto <= 0 ? 0 : static_cast<int>(std::min<long long>(resto, 60'000));
+}
+
+void esperar_sin_prisa(pid_t pid) {
+    int estado = 0;
+    while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> buscar_en_path(std::string_view nombre) {
+    if (nombre.empty() || nombre.find('/') != std::string_view::npos) return std::nullopt;
+    const auto path = variable_entorno("PATH");
+    if (!path) return std::nullopt;
+    std::string_view resto = *path;
+    while (true) {
+        const auto dos_puntos = resto.find(':');
+        const std::string_view carpeta = resto.substr(0, dos_puntos);
+        if (!carpeta.empty()) {
+            const auto candidato = std::filesystem::path(carpeta) / nombre;
+            std::error_code error;
+            if (std::filesystem::is_regular_file(candidato, error) && ::access(candidato.c_str(), X_OK) == 0)
+                return candidato;
+        }
+        if (dos_puntos == std::string_view::npos) return std::nullopt;
+        resto.remove_prefix(dos_puntos + 1);
+    }
+}
+
+ResultadoProceso ejecutar(const OrdenProceso& orden) {
+    ResultadoProceso resultado;
+    const std::string nombre = orden.programa.string();
+    const auto programa = nombre.find('/') == std::string::npos ? buscar_en_path(nombre)
+                                                                : std::optional<std::filesystem::path>(orden.programa);
+    if (!programa) {
+        resultado.error = "no se encuentra " + nombre;
+        return resultado;
+    }
+    const bool capturar = orden.capturar_salida && !orden.separado;
+
+    int extremos[2] = {-1, -1};
+    if (capturar && ::pipe2(extremos, O_CLOEXEC) != 0) {
+        resultado.error = std::strerror(errno);
+        return resultado;
+    }
+    Descriptor lectura(extremos[0]), escritura(extremos[1]);
+
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
+    if (capturar) posix_spawn_file_actions_adddup2(&acciones, escritura.get(), 1);
+    else posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+
+    posix_spawnattr_t atributos;
+    posix_spawnattr_init(&atributos);
+    // The child starts with no blocked signals and default dispositions, whatever the
+    // launcher's threads have set.
+    sigset_t vacio, todas;
+    sigemptyset(&vacio);
+    sigfillset(&todas);
+    posix_spawnattr_setsigmask(&atributos, &vacio);
+    posix_spawnattr_setsigdefault(&atributos, &todas);
+    short banderas = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    // A group of its own so that the limit ends what it started too.
+    banderas |= orden.separado ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setflags(&atributos, banderas);
+    posix_spawnattr_setpgroup(&atributos, 0);
+
+    std::vector<std::string> argumentos{nombre};
+    argumentos.insert(argumentos.end(), orden.argumentos.begin(), orden.argumentos.end());
+    auto entorno = entorno_hijo(orden);
+    auto argv = punteros(argumentos);
+    auto envp = punteros(entorno);
+    pid_t pid = -1;
+    const int fallo = ::posix_spawn(&pid, programa->c_str(), &acciones, &atributos, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&acciones);
+    posix_spawnattr_destroy(&atributos);
+    escritura.cerrar();
+    if (fallo != 0) {
+        resultado.error = std::strerror(fallo);
+        return resultado;
+    }
+    resultado.iniciado = true;
+    if (orden.separado) {
+        // Reaped when it ends, so that it never lingers as a zombie.
+        std::thread([pid] { esperar_sin_prisa(pid); }).detach();
+        return resultado;
+    }
+
+    const bool con_limite = orden.limite.count() > 0;
+    const auto fin = Reloj::now() + orden.limite;
+    Descriptor fin_hijo(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    bool salida_abierta = capturar;
+    bool vivo = true;
+    while (vivo || salida_abierta) {
+        pollfd esperas[2];
+        nfds_t cuantas = 0;
+        if (salida_abierta) esperas[cuantas++] = {lectura.get(), POLLIN, 0};
+        if (vivo && fin_hijo.get() >= 0) esperas[cuantas++] = {fin_hijo.get(), POLLIN, 0};
+        int espera = con_limite ? milisegundos_hasta(fin) : -1;
+        // Without a pidfd the end is polled.
+        if (vivo && fin_hijo.get() < 0) espera = espera < 0 ? 20 : std::min(espera, 20);
+        const int listos = ::poll(esperas, cuantas, espera);
+        if (listos < 0 && errno != EINTR) break;
+        if (salida_abierta && listos > 0 && (esperas[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            char trozo[8192];
+            const auto leidos = ::read(lectura.get(), trozo, sizeof trozo);
+            if (leidos > 0) resultado.salida.append(trozo, static_cast<std::size_t>(leidos));
+            else if (leidos == 0 || errno != EINTR) salida_abierta = false;
+        }
+        if (vivo) {
+            int estado = 0;
+            const pid_t terminado = ::waitpid(pid, &estado, WNOHANG);
+            if (terminado == pid) {
+                vivo = false;
+                if (WIFEXITED(estado)) resultado.codigo = WEXITSTATUS(estado);
+            } else if (terminado < 0 && errno != EINTR) {
+                vivo = false;
+            }
+        }
+        if (con_limite && (vivo || salida_abierta) && Reloj::now() >= fin) {
+            resultado.agotado = true;
+            resultado.codigo.reset();
+            ::kill(-pid, SIGKILL);
+            if (vivo) esperar_sin_prisa(pid);
+            break;
+        }
+    }
+    return resultado;
+}
+
+}  // namespace tkvl::plataforma

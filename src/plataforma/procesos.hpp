@@ -1,0 +1,43 @@
+// Starting child processes: arguments, extra environment, captured output, a time
+// limit, or a detached start that nobody waits for.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tkvl::plataforma {
+
+struct OrdenProceso {
+    // A path, or a bare name looked up on PATH.
+    std::filesystem::path programa;
+    std::vector<std::string> argumentos;
+    // Set in the child's environment over the inherited one.
+    std::vector<std::pair<std::string, std::string>> entorno;
+    bool capturar_salida = false;
+    // 0: none. At the limit the child (and what it started) is killed.
+    std::chrono::milliseconds limite{0};
+    // In a session of its own, not waited for; nothing is captured.
+    bool separado = false;
+};
+
+struct ResultadoProceso {
+    bool iniciado = false;
+    std::string error;  // why it did not start
+    // The exit code when it ended by itself; none when it was killed or not waited for.
+    std::optional<int> codigo;
+    bool agotado = false;  // killed at the time limit
+    std::string salida;    // standard output, when captured
+};
+
+// Blocks until the child ends or the limit passes (a detached start returns at once).
+ResultadoProceso ejecutar(const OrdenProceso& orden);
+
+// The first executable file of that name in the folders of PATH.
+std::optional<std::filesystem::path> buscar_en_path(std::string_view nombre);
+
+}  // namespace tkvl::plataforma

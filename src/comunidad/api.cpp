@@ -13,15 +13,16 @@ constexpr std::string_view host_enlace_union = "cfx.re";
 
 constexpr std::chrono::seconds limite_parte{8};
 
+// Never destroyed, like the data state.
 const RE2& patron_direccion() {
     // Latin-1 so that case folding stays within ASCII letters (UTF-8 mode would let
     // "k" match the Kelvin sign).
-    static const RE2 patron = [] {
+    static const RE2& patron = *[] {
         RE2::Options opciones;
         opciones.set_case_sensitive(false);
         opciones.set_encoding(RE2::Options::EncodingLatin1);
         opciones.set_log_errors(false);
-        return RE2("[a-z0-9.\\-]+:[0-9]{2,5}|" + RE2::QuoteMeta(host_enlace_union) + "/join/[a-z0-9]+", opciones);
+        return new RE2("[a-z0-9.\\-]+:[0-9]{2,5}|" + RE2::QuoteMeta(host_enlace_union) + "/join/[a-z0-9]+", opciones);
     }();
     return patron;
 }
@@ -34,8 +35,9 @@ struct Estado {
     EstadoDatos datos;
 };
 
+// Never destroyed: tasks on the pools may still take the lock while the process exits.
 Estado& estado_global() {
-    static Estado estado;
+    static Estado& estado = *new Estado;
     return estado;
 }
 

@@ -56,14 +56,15 @@ bool lista_muestra_fivem() {
 
 }  // namespace
 
+// Never destroyed: a listing abandoned by its caller may still be matching at exit.
 const RE2& regex_proceso_fivem() {
-    static const RE2 patron(
+    static const RE2& patron = *new RE2(
         R"re((?i)"FiveM(_[A-Za-z0-9]+)?(_GTAProcess|_ChromeBrowser|_SteamChild)?\.exe"|"FiveM\.exe")re");
     return patron;
 }
 
 const RE2& regex_log_fivem() {
-    static const RE2 patron(R"((?i)^CitizenFX_log_.*\.log$)");
+    static const RE2& patron = *new RE2(R"((?i)^CitizenFX_log_.*\.log$)");
     return patron;
 }
 

@@ -1,17 +1,9 @@
 #include "soporte/estado_prueba.hpp"
 
 #include "comunidad/api.hpp"
-#include "nucleo/bandeja.hpp"
 #include "nucleo/comun.hpp"
 
-namespace tkvl {
-
-// Until the tray is merged in, the programs that reset the data state (the refresh and
-// the settings command call this) get a tray refresh that does nothing; weak, so that
-// the real one wins wherever it is linked.
-__attribute__((weak)) void refrescar_bandeja() {}
-
-namespace prueba {
+namespace tkvl::prueba {
 
 void reiniciar_estado_datos() {
     auto estado = bloquear_estado_datos();
@@ -19,5 +11,4 @@ void reiniciar_estado_datos() {
     estado->conexion = config_texto("conexion");
 }
 
-}  // namespace prueba
-}  // namespace tkvl
+}  // namespace tkvl::prueba

@@ -37,7 +37,6 @@ class ComandosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         prueba::app_doble().reiniciar();
-        web.reiniciar();
         prueba::reiniciar_estado_datos();
     }
 
@@ -62,7 +61,7 @@ protected:
     }
 
     prueba::EntornoPrueba entorno;
-    prueba::WebPrueba& web = prueba::web_prueba();
+    prueba::WebPrueba& web = prueba::web_en_marcha();
 };
 
 TEST_F(ComandosTest, LosTreceNombresSonComandosYNingunOtro) {

@@ -38,7 +38,6 @@ class DatosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         prueba::app_doble().reiniciar();
-        web.reiniciar();
         prueba::reiniciar_estado_datos();
     }
 
@@ -47,7 +46,7 @@ protected:
     }
 
     prueba::EntornoPrueba entorno;
-    prueba::WebPrueba& web = prueba::web_prueba();
+    prueba::WebPrueba& web = prueba::web_en_marcha();
 };
 
 TEST_F(DatosTest, AntesDelPrimerRefrescoNoHayDatosNiT) {

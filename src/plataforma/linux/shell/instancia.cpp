@@ -53,15 +53,18 @@ public:
     }
 
     void escuchar(AlSegundoArranque al_segundo) override {
-        al_segundo_ = std::make_shared<AlSegundoArranque>(std::move(al_segundo));
-        g_signal_connect(servicio_, "run", G_CALLBACK(al_conectar), this);
+        // The handler's data lives with the service, which outlasts its running handlers.
+        auto* datos = new std::shared_ptr<AlSegundoArranque>(std::make_shared<AlSegundoArranque>(std::move(al_segundo)));
+        g_signal_connect_data(servicio_, "run", G_CALLBACK(al_conectar), datos,
+                              [](gpointer p, GClosure*) noexcept { delete static_cast<std::shared_ptr<AlSegundoArranque>*>(p); },
+                              GConnectFlags{});
         g_socket_service_start(servicio_);
     }
 
 private:
     // Runs on a thread of the threaded service: blocking reads with a time limit.
     static gboolean al_conectar(GThreadedSocketService*, GSocketConnection* conexion, GObject*, gpointer datos) noexcept {
-        auto* guardia = static_cast<GuardiaUnix*>(datos);
+        const auto al_segundo = *static_cast<std::shared_ptr<AlSegundoArranque>*>(datos);
         borde("segundo arranque", [&] {
             GSocket* enchufe = g_socket_connection_get_socket(conexion);
             g_socket_set_timeout(enchufe, limite_segundos);
@@ -80,7 +83,7 @@ private:
             std::filesystem::path carpeta;
             if (const auto it = json->find("carpeta"); it != json->end() && it->is_string())
                 carpeta = it->get<std::string>();
-            encolar_en_principal([al = guardia->al_segundo_, argumentos = std::move(argumentos),
+            encolar_en_principal([al = al_segundo, argumentos = std::move(argumentos),
                                   carpeta = std::move(carpeta)]() mutable { (*al)(std::move(argumentos), std::move(carpeta)); });
             g_socket_send(enchufe, "1", 1, nullptr, nullptr);
         });
@@ -89,7 +92,6 @@ private:
 
     int cerrojo_;
     GSocketService* servicio_;
-    std::shared_ptr<AlSegundoArranque> al_segundo_;
 };
 
 // Hands the command line to the running process; true when it took it.

@@ -1,7 +1,11 @@
 // Start-up: the environment, the process-wide cells, the command line, then either
 // the self-check report or the shell's main loop.
+#include "actualizador/instalador.hpp"
+#include "interfaz/comandos.hpp"
+#include "nucleo/arranque.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/configuracion.hpp"
+#include "nucleo/eventos_ventana.hpp"
 #include "nucleo/identidad.hpp"
 #include "nucleo/inicio.hpp"
 #include "plataforma/shell.hpp"
@@ -37,6 +41,13 @@ int main(int argc, char** argv) {
                                                             std::string_view operacion) {
         return capacidad.permite(ventana, origen, operacion);
     };
+    arranque.segunda_instancia = segunda_instancia;
+    arranque.despachar = despachar_comando;
+    arranque.setup = [oculto = linea.oculto](std::shared_ptr<plataforma::Aplicacion> aplicacion) {
+        setup(oculto, std::move(aplicacion));
+    };
+    // A prepared installer starts as the launcher ends, without asking it to restart.
+    arranque.al_salir = [] { lanzar_instalador(false); };
     const auto resultado = plataforma::ejecutar_shell(argumentos, std::move(arranque));
     if (!resultado.error.empty()) {
         std::fprintf(stderr, "no se ha podido arrancar el launcher: %s\n", resultado.error.c_str());

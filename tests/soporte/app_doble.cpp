@@ -66,6 +66,7 @@ bool AppDoble::cambiar_tooltip_bandeja(std::string_view id, std::string texto) {
     const auto it = bandejas_.find(id);
     if (it == bandejas_.end()) return false;
     it->second.tooltip = std::move(texto);
+    ++cambios_bandeja_;
     return true;
 }
 
@@ -74,6 +75,7 @@ bool AppDoble::cambiar_menu_bandeja(std::string_view id, plataforma::Menu menu) 
     const auto it = bandejas_.find(id);
     if (it == bandejas_.end()) return false;
     it->second.menu = std::move(menu);
+    ++cambios_bandeja_;
     return true;
 }
 
@@ -90,6 +92,14 @@ plataforma::Fallo AppDoble::notificar(std::string titulo, std::string cuerpo, st
     return std::nullopt;
 }
 
+void AppDoble::en_hilo_principal(std::function<void()> trabajo) {
+    {
+        std::lock_guard bloqueo(cerrojo_);
+        ++trabajos_;
+    }
+    trabajo();
+}
+
 void AppDoble::salir(int codigo) {
     std::lock_guard bloqueo(cerrojo_);
     salida_ = codigo;
@@ -104,6 +114,8 @@ void AppDoble::reiniciar() {
     eventos_.clear();
     notificaciones_.clear();
     salida_.reset();
+    trabajos_ = 0;
+    cambios_bandeja_ = 0;
     fallo_bandeja_.clear();
     fallo_ventana_.clear();
     fallo_notificacion_.clear();
@@ -160,13 +172,25 @@ void AppDoble::fallar_notificaciones(std::string motivo) {
     fallo_notificacion_ = std::move(motivo);
 }
 
-AppDoble& app_doble() {
+int AppDoble::trabajos_principal() const {
+    std::lock_guard bloqueo(cerrojo_);
+    return trabajos_;
+}
+
+int AppDoble::cambios_bandeja() const {
+    std::lock_guard bloqueo(cerrojo_);
+    return cambios_bandeja_;
+}
+
+std::shared_ptr<AppDoble> app_doble_compartida() {
     static const std::shared_ptr<AppDoble> doble = [] {
         auto nuevo = std::make_shared<AppDoble>();
         fijar_app(nuevo);
         return nuevo;
     }();
-    return *doble;
+    return doble;
 }
+
+AppDoble& app_doble() { return *app_doble_compartida(); }
 
 }  // namespace tkvl::prueba

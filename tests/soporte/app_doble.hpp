@@ -63,7 +63,7 @@ public:
     bool cambiar_menu_bandeja(std::string_view id, plataforma::Menu menu) override;
     bool emitir(std::string_view etiqueta, std::string_view evento, std::string json) override;
     plataforma::Fallo notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) override;
-    void en_hilo_principal(std::function<void()> trabajo) override { trabajo(); }
+    void en_hilo_principal(std::function<void()> trabajo) override;
     void salir(int codigo) override;
 
     // Forgets everything recorded and every window and tray icon.
@@ -76,6 +76,10 @@ public:
     std::optional<plataforma::ParametrosVentana> parametros_ventana(std::string_view etiqueta) const;
     std::optional<plataforma::ManejadoresVentana> manejadores(std::string_view etiqueta) const;
     std::optional<int> codigo_salida() const;
+    // How often work was handed to the "main thread" (it runs at once).
+    int trabajos_principal() const;
+    // How often the tooltip and the menu of a tray icon were replaced.
+    int cambios_bandeja() const;
 
     // Makes the next creations fail with this text (empty: succeed).
     void fallar_bandeja(std::string motivo);
@@ -91,10 +95,20 @@ private:
     std::vector<EventoEmitido> eventos_;
     std::vector<Notificacion> notificaciones_;
     std::optional<int> salida_;
+    int trabajos_ = 0;
+    int cambios_bandeja_ = 0;
     std::string fallo_bandeja_, fallo_ventana_, fallo_notificacion_;
 };
 
+// Window parameters with only a label.
+inline plataforma::ParametrosVentana parametros_de(std::string etiqueta) {
+    plataforma::ParametrosVentana parametros;
+    parametros.etiqueta = std::move(etiqueta);
+    return parametros;
+}
+
 // The process-wide double, installed in the application cell on first use.
 AppDoble& app_doble();
+std::shared_ptr<AppDoble> app_doble_compartida();
 
 }  // namespace tkvl::prueba

@@ -1,9 +1,43 @@
+// The shell's start: the single-instance guard before anything else, then GTK, the
+// notification service, the setup step and the main loop.
 #include "plataforma/shell.hpp"
+
+#include "nucleo/identidad.hpp"
+#include "plataforma/linux/shell/aplicacion_gtk.hpp"
+#include "plataforma/linux/shell/hilo.hpp"
+#include "plataforma/linux/shell/instancia.hpp"
+#include "plataforma/linux/shell/notificaciones.hpp"
+
+#include <cstdio>
 
 namespace tkvl::plataforma {
 
-ResultadoShell ejecutar_shell(std::vector<std::string>, ArranqueShell) {
-    return {1, "la ventana del launcher todavía no existe en esta plataforma"};
+ResultadoShell ejecutar_shell(std::vector<std::string> argumentos, ArranqueShell arranque) {
+    // A second start only hands its command line over: no display, no setup step.
+    auto instancia = gtk::tomar_instancia(std::string(identidad::identificador), argumentos);
+    if (instancia.segunda) return {0, {}};
+    if (!instancia.guardia) std::fprintf(stderr, "sin guardia de instancia única: %s\n", instancia.aviso.c_str());
+
+    gtk::fijar_hilo_principal();
+    if (!gtk_init_check(nullptr, nullptr)) return {1, "no se puede abrir la pantalla"};
+    gtk::iniciar_notificaciones(std::string(identidad::producto).c_str());
+
+    auto servicios = std::make_shared<gtk::ServiciosPuente>();
+    servicios->permitido = std::move(arranque.permitido);
+    servicios->despachar = std::move(arranque.despachar);
+    auto app = std::make_shared<gtk::AplicacionGtk>(std::move(arranque.politica_contenido), servicios);
+
+    if (instancia.guardia && arranque.segunda_instancia)
+        instancia.guardia->escuchar(std::move(arranque.segunda_instancia));
+    if (arranque.setup) gtk::borde("setup", [&] { arranque.setup(app); });
+
+    const int codigo = app->ejecutar();
+    if (arranque.al_salir) gtk::borde("al salir", [&] { arranque.al_salir(); });
+    gtk::marcar_fin_bucle();
+    app->desmontar();
+    gtk::terminar_notificaciones();
+    instancia.guardia.reset();
+    return {codigo, {}};
 }
 
 }  // namespace tkvl::plataforma

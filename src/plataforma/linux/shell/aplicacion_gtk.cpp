@@ -1,0 +1,173 @@
+#include "plataforma/linux/shell/aplicacion_gtk.hpp"
+
+#include "base/incrustado.hpp"
+#include "base/json.hpp"
+#include "plataforma/linux/shell/esquema.hpp"
+#include "plataforma/linux/shell/hilo.hpp"
+#include "plataforma/linux/shell/notificaciones.hpp"
+
+namespace tkvl::plataforma::gtk {
+namespace {
+
+GdkPixbuf* icono_aplicacion() {
+    const auto archivo = incrustado::buscar(incrustado::recursos_nucleo(), "recursos/icono.png");
+    if (!archivo) return nullptr;
+    GdkPixbufLoader* cargador = gdk_pixbuf_loader_new();
+    GdkPixbuf* imagen = nullptr;
+    if (gdk_pixbuf_loader_write(cargador, reinterpret_cast<const guchar*>(archivo->datos.data()), archivo->datos.size(),
+                                nullptr) &&
+        gdk_pixbuf_loader_close(cargador, nullptr)) {
+        imagen = gdk_pixbuf_loader_get_pixbuf(cargador);
+        if (imagen) g_object_ref(imagen);
+    } else {
+        gdk_pixbuf_loader_close(cargador, nullptr);
+    }
+    g_object_unref(cargador);
+    return imagen;
+}
+
+}  // namespace
+
+AplicacionGtk::AplicacionGtk(std::string politica, std::shared_ptr<const ServiciosPuente> servicios)
+    : servicios_(std::move(servicios)) {
+    // The page keeps nothing on disk: no cookies, caches or storage of its own.
+    contexto_ = webkit_web_context_new_ephemeral();
+    registrar_esquema(contexto_, std::move(politica));
+    icono_ = icono_aplicacion();
+    if (icono_) gtk_window_set_default_icon(icono_);
+    bucle_ = g_main_loop_new(nullptr, FALSE);
+}
+
+AplicacionGtk::~AplicacionGtk() {
+    g_main_loop_unref(bucle_);
+    if (icono_) g_object_unref(icono_);
+    g_object_unref(contexto_);
+}
+
+std::shared_ptr<Ventana> AplicacionGtk::ventana(std::string_view etiqueta) {
+    std::lock_guard bloqueo(cerrojo_);
+    const auto it = ventanas_.find(etiqueta);
+    return it == ventanas_.end() ? nullptr : it->second;
+}
+
+Fallo AplicacionGtk::crear_ventana(ParametrosVentana parametros, ManejadoresVentana manejadores) {
+    // By value: a request that timed out may still run later.
+    auto resultado = en_principal_y_esperar([this, p = std::move(parametros), m = std::move(manejadores)]() mutable {
+        return crear_ventana_aqui(std::move(p), std::move(m));
+    });
+    return resultado ? *resultado : Fallo("el hilo principal no responde");
+}
+
+Fallo AplicacionGtk::crear_ventana_aqui(ParametrosVentana parametros, ManejadoresVentana manejadores) {
+    if (parametros.etiqueta.empty()) return std::string("la ventana necesita una etiqueta");
+    if (ventana(parametros.etiqueta)) return "ya hay una ventana «" + parametros.etiqueta + "»";
+    const std::string etiqueta = parametros.etiqueta;
+    auto nueva = VentanaGtk::crear(contexto_, servicios_, std::move(parametros), std::move(manejadores),
+                                   [this](const std::string& e) { ventana_destruida(e); });
+    std::lock_guard bloqueo(cerrojo_);
+    ventanas_[etiqueta] = std::move(nueva);
+    return std::nullopt;
+}
+
+void AplicacionGtk::ventana_destruida(const std::string& etiqueta) {
+    bool ultima = false;
+    {
+        std::lock_guard bloqueo(cerrojo_);
+        ultima = ventanas_.erase(etiqueta) > 0 && ventanas_.empty();
+    }
+    // The launcher ends when its last window has closed.
+    if (ultima) salir(0);
+}
+
+bool AplicacionGtk::hay_bandeja(std::string_view id) {
+    std::lock_guard bloqueo(cerrojo_);
+    return bandejas_.find(id) != bandejas_.end();
+}
+
+std::shared_ptr<BandejaGtk> AplicacionGtk::bandeja(std::string_view id) {
+    std::lock_guard bloqueo(cerrojo_);
+    const auto it = bandejas_.find(id);
+    return it == bandejas_.end() ? nullptr : it->second;
+}
+
+Fallo AplicacionGtk::crear_bandeja(ParametrosBandeja parametros) {
+    auto resultado = en_principal_y_esperar(
+        [this, p = std::move(parametros)]() mutable { return crear_bandeja_aqui(std::move(p)); });
+    return resultado ? *resultado : Fallo("el hilo principal no responde");
+}
+
+Fallo AplicacionGtk::crear_bandeja_aqui(ParametrosBandeja parametros) {
+    if (parametros.id.empty()) return std::string("el icono necesita un id");
+    if (hay_bandeja(parametros.id)) return "ya hay un icono «" + parametros.id + "»";
+    const std::string id = parametros.id;
+    auto nueva = std::make_shared<BandejaGtk>(std::move(parametros), icono_);
+    std::lock_guard bloqueo(cerrojo_);
+    bandejas_[id] = std::move(nueva);
+    return std::nullopt;
+}
+
+bool AplicacionGtk::cambiar_tooltip_bandeja(std::string_view id, std::string texto) {
+    if (!hay_bandeja(id)) return false;
+    return en_principal_sin_esperar([this, id = std::string(id), texto = std::move(texto)]() mutable {
+        auto icono = bandeja(id);
+        if (icono) icono->cambiar_tooltip(std::move(texto));
+        return icono != nullptr;
+    });
+}
+
+bool AplicacionGtk::cambiar_menu_bandeja(std::string_view id, Menu menu) {
+    if (!hay_bandeja(id)) return false;
+    return en_principal_sin_esperar([this, id = std::string(id), menu = std::move(menu)]() mutable {
+        auto icono = bandeja(id);
+        if (icono) icono->cambiar_menu(std::move(menu));
+        return icono != nullptr;
+    });
+}
+
+bool AplicacionGtk::emitir(std::string_view etiqueta, std::string_view evento, std::string json) {
+    auto destino = std::static_pointer_cast<VentanaGtk>(ventana(etiqueta));
+    if (!destino || !leer_json(json)) return false;
+    return en_principal_sin_esperar([destino, evento = std::string(evento), json = std::move(json)] {
+        return destino->emitir(evento, json);
+    });
+}
+
+Fallo AplicacionGtk::notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) {
+    auto resultado = en_principal_y_esperar(
+        [this, titulo = std::move(titulo), cuerpo = std::move(cuerpo), activar = std::move(al_activar)]() mutable {
+            return mostrar_notificacion(titulo, cuerpo, std::move(activar), icono_);
+        });
+    return resultado ? *resultado : Fallo("el hilo principal no responde");
+}
+
+void AplicacionGtk::en_hilo_principal(std::function<void()> trabajo) { encolar_en_principal(std::move(trabajo)); }
+
+void AplicacionGtk::salir(int codigo) {
+    codigo_.store(codigo);
+    // Queued, so that a request made before the loop runs still ends it.
+    GMainLoop* bucle = g_main_loop_ref(bucle_);
+    if (!encolar_en_principal([bucle] {
+            g_main_loop_quit(bucle);
+            g_main_loop_unref(bucle);
+        }))
+        g_main_loop_unref(bucle);
+}
+
+int AplicacionGtk::ejecutar() {
+    g_main_loop_run(bucle_);
+    return codigo_.load();
+}
+
+void AplicacionGtk::desmontar() {
+    std::map<std::string, std::shared_ptr<VentanaGtk>, std::less<>> ventanas;
+    std::map<std::string, std::shared_ptr<BandejaGtk>, std::less<>> bandejas;
+    {
+        std::lock_guard bloqueo(cerrojo_);
+        ventanas.swap(ventanas_);
+        bandejas.swap(bandejas_);
+    }
+    for (auto& [etiqueta, v] : ventanas) v->destruir();
+    bandejas.clear();
+}
+
+}  // namespace tkvl::plataforma::gtk

@@ -1,0 +1,34 @@
+// GTK and WebKitGTK version differences, in one place.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+// Commands are answered through script message replies.
+#if !WEBKIT_CHECK_VERSION(2, 40, 0)
+#error "WebKitGTK 2.40 or newer is needed"
+#endif
+
+namespace tkvl::plataforma::gtk {
+
+// GtkStatusIcon is deprecated in GTK 3 but is the X11 tray that offers a tooltip and a
+// left click; the deprecation is confined to these wrappers.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+inline GtkStatusIcon* icono_nuevo(GdkPixbuf* imagen) {
+    return imagen ? gtk_status_icon_new_from_pixbuf(imagen) : gtk_status_icon_new_from_icon_name("application-x-executable");
+}
+inline void icono_tooltip(GtkStatusIcon* icono, const char* texto) { gtk_status_icon_set_tooltip_text(icono, texto); }
+inline void icono_titulo(GtkStatusIcon* icono, const char* texto) { gtk_status_icon_set_title(icono, texto); }
+inline void icono_nombre(GtkStatusIcon* icono, const char* texto) { gtk_status_icon_set_name(icono, texto); }
+inline void icono_visible(GtkStatusIcon* icono, bool visible) { gtk_status_icon_set_visible(icono, visible); }
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+inline void evaluar_guion(WebKitWebView* vista, const char* guion) {
+    webkit_web_view_evaluate_javascript(vista, guion, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+inline void registrar_canal(WebKitUserContentManager* contenido, const char* nombre) {
+    webkit_user_content_manager_register_script_message_handler_with_reply(contenido, nombre, nullptr);
+}
+
+}  // namespace tkvl::plataforma::gtk

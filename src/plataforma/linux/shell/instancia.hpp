@@ -1,0 +1,32 @@
+// The single-instance guard: a lock file and a Unix socket in the user's runtime
+// folder. The first process holds the lock and listens; a later one hands its
+// command line over the socket and ends.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tkvl::plataforma::gtk {
+
+using AlSegundoArranque = std::function<void(std::vector<std::string> argumentos, std::filesystem::path carpeta)>;
+
+class GuardiaInstancia {
+public:
+    virtual ~GuardiaInstancia() = default;
+    // Starts accepting later starts; each runs `al_segundo` on the main thread.
+    virtual void escuchar(AlSegundoArranque al_segundo) = 0;
+};
+
+struct TomaInstancia {
+    bool segunda = false;                        // another process runs and was told
+    std::unique_ptr<GuardiaInstancia> guardia;   // set for the first process
+    std::string aviso;                           // why there is no guard, when there is none
+};
+
+// `nombre` names the lock and the socket (the application identifier).
+TomaInstancia tomar_instancia(const std::string& nombre, const std::vector<std::string>& argumentos);
+
+}  // namespace tkvl::plataforma::gtk

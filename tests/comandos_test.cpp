@@ -1,0 +1,342 @@
+#include "interfaz/comandos.hpp"
+
+#include "actualizador/estado.hpp"
+#include "comunidad/api.hpp"
+#include "comunidad/datos.hpp"
+#include "cuenta/cuenta.hpp"
+#include "cuenta/sesion.hpp"
+#include "nucleo/ajustes.hpp"
+#include "nucleo/comun.hpp"
+#include "nucleo/identidad.hpp"
+#include "plataforma/registro.hpp"
+#include "soporte/app_doble.hpp"
+#include "soporte/entorno.hpp"
+#include "soporte/estado_prueba.hpp"
+#include "soporte/llamadas.hpp"
+#include "soporte/web_prueba.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tkvl {
+namespace {
+
+using namespace std::chrono_literals;
+using prueba::LlamadaPrueba;
+
+const std::string& token = prueba::token_prueba;
+
+class ComandosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prueba::app_doble().reiniciar();
+        prueba::reiniciar_estado_datos();
+    }
+
+    // Dispatches the call and waits for its one answer.
+    static LlamadaPrueba llamar(std::string nombre, Json argumentos = Json::object()) {
+        LlamadaPrueba llamada(std::move(nombre), std::move(argumentos));
+        EXPECT_TRUE(despachar_comando(llamada.llamada()));
+        EXPECT_TRUE(llamada.esperar());
+        return llamada;
+    }
+
+    static Json ajustes(Json cambios) {
+        const auto llamada = llamar("ajustes", Json{{"cambios", std::move(cambios)}});
+        return llamada.valor().value_or(Json("sin respuesta"));
+    }
+
+    std::shared_ptr<prueba::VentanaDoble> crear_principal() {
+        plataforma::ParametrosVentana parametros;
+        parametros.etiqueta = "principal";
+        EXPECT_FALSE(prueba::app_doble().crear_ventana(parametros, {}));
+        return prueba::app_doble().ventana_doble("principal");
+    }
+
+    prueba::EntornoPrueba entorno;
+    prueba::WebPrueba& web = prueba::web_en_marcha();
+};
+
+TEST_F(ComandosTest, LosTreceNombresSonComandosYNingunOtro) {
+    for (const std::string nombre : {"datos", "conectar", "abrir", "ajustes", "ventana", "actualizar", "cuenta_entrar",
+                                     "cuenta_salir", "cuenta_refrescar", "fivem_limpiar", "fivem_mods", "fivem_carpeta",
+                                     "reporte"}) {
+        LlamadaPrueba llamada(nombre);
+        EXPECT_TRUE(despachar_comando(llamada.llamada())) << nombre;
+        EXPECT_TRUE(llamada.esperar()) << nombre;
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(llamada.veces(), 1) << nombre;
+    }
+    for (const std::string nombre : {"Datos", "datos ", " datos", "DATOS", "dato", "datoss", "", "cuenta-salir",
+                                     "cuenta_refrescarr", "fivem_carpetas", "escuchar", "arrastrar"}) {
+        LlamadaPrueba llamada(nombre);
+        EXPECT_FALSE(despachar_comando(llamada.llamada())) << nombre;
+        EXPECT_EQ(llamada.veces(), 0) << nombre;
+    }
+    LlamadaPrueba con_nulo(std::string("datos\0x", 7));
+    EXPECT_FALSE(despachar_comando(con_nulo.llamada()));
+}
+
+TEST_F(ComandosTest, SinLaClaveDelArgumentoSeRechazaSinHacerNada) {
+    for (const auto& [nombre, clave] : std::vector<std::pair<std::string, std::string>>{
+             {"abrir", "url"}, {"ajustes", "cambios"}, {"ventana", "accion"}, {"fivem_carpeta", "cual"}, {"reporte", "datos"}}) {
+        const auto llamada = llamar(nombre, Json{{"otra", 1}, {"URL", "x"}, {"Cambios", {}}});
+        ASSERT_TRUE(llamada.rechazo()) << nombre;
+        EXPECT_NE(llamada.rechazo()->find("«" + clave + "»"), std::string::npos) << *llamada.rechazo();
+    }
+    // The settings command did not even rewrite the file.
+    EXPECT_FALSE(std::filesystem::exists(ruta_ajustes()));
+    // Arguments that are not an object have no keys at all.
+    EXPECT_TRUE(llamar("abrir", Json::array({"url"})).rechazo());
+}
+
+TEST_F(ComandosTest, AbrirConValoresQueNoSonEnlacesPermitidosRespondeNull) {
+    for (const Json& url : {Json(), Json(5), Json(true), Json::object(), Json("http://discord.gg/x"), Json("hola")}) {
+        const auto llamada = llamar("abrir", Json{{"url", url}});
+        EXPECT_EQ(llamada.valor(), Json()) << url;
+    }
+}
+
+// The system's default browser for https, as the desktop chooses it: a small script
+// that writes down every link it is given.
+class NavegadorPrueba {
+public:
+    NavegadorPrueba()
+        : datos_("XDG_DATA_HOME", (carpeta_.ruta() / "share").string()),
+          dirs_("XDG_DATA_DIRS", (carpeta_.ruta() / "share").string()),
+          config_("XDG_CONFIG_HOME", (carpeta_.ruta() / "config").string()),
+          config_dirs_("XDG_CONFIG_DIRS", (carpeta_.ruta() / "config").string()) {
+        const auto script = carpeta_.ruta() / "navegador";
+        prueba::escribir_archivo(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + abiertos().string() + "'\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        prueba::escribir_archivo(carpeta_.ruta() / "share/applications/navegador-prueba.desktop",
+                                 "[Desktop Entry]\nType=Application\nName=Navegador de prueba\nExec=" + script.string() +
+                                     " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
+        prueba::escribir_archivo(carpeta_.ruta() / "config/mimeapps.list",
+                                 "[Default Applications]\nx-scheme-handler/https=navegador-prueba.desktop\n"
+                                 "x-scheme-handler/http=navegador-prueba.desktop\n");
+    }
+    std::filesystem::path abiertos() const { return carpeta_.ruta() / "abiertos.txt"; }
+    // The links opened so far, sorted, once `cuantos` have arrived or the time is up.
+    std::vector<std::string> esperar(std::size_t cuantos) const {
+        std::string texto;
+        for (int i = 0; i < 100; ++i) {
+            texto = prueba::leer_archivo(abiertos());
+            if (static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n')) >= cuantos) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        std::vector<std::string> lineas;
+        std::istringstream entrada(texto);
+        for (std::string linea; std::getline(entrada, linea);) lineas.push_back(linea);
+        std::sort(lineas.begin(), lineas.end());
+        return lineas;
+    }
+
+private:
+    prueba::CarpetaTemporal carpeta_;
+    prueba::VariableTemporal datos_, dirs_, config_, config_dirs_;
+};
+
+TEST_F(ComandosTest, AbrirDaAlNavegadorSoloLosEnlacesPermitidos) {
+    const NavegadorPrueba navegador;
+    bloquear_estado_datos()->enlaces = {"https://tienda.example.org/oferta"};
+    for (const char* url : {"https://evil.example/", "https://tienda.example.org/oferta/", "https://discord.gg/toravel",
+                            "http://discord.gg/toravel", "https://tienda.example.org/oferta"})
+        EXPECT_EQ(llamar("abrir", Json{{"url", url}}).valor(), Json()) << url;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(navegador.esperar(2),
+              (std::vector<std::string>{"https://discord.gg/toravel", "https://tienda.example.org/oferta"}));
+}
+
+TEST_F(ComandosTest, AjustesDeQuienNoEsTesterNoTocaLosDePrueba) {
+    bloquear_estado_datos()->cuenta = Json{{"usuario", true}, {"area", {{"tester", false}}}};
+    const Json respuesta = ajustes(Json{{"versionesPrueba", true}, {"servidorPruebas", true}, {"avisos", false}});
+    EXPECT_EQ(respuesta["versionesPrueba"], false);
+    EXPECT_EQ(respuesta["servidorPruebas"], false);
+    EXPECT_EQ(respuesta["avisos"], false);
+    EXPECT_EQ(leer_ajustes(), respuesta);
+
+    bloquear_estado_datos()->cuenta = Json{{"usuario", true}, {"area", {{"tester", 1}}}};
+    const Json de_tester = ajustes(Json{{"versionesPrueba", true}, {"servidorPruebas", true}});
+    EXPECT_EQ(de_tester["versionesPrueba"], true);
+    EXPECT_EQ(de_tester["servidorPruebas"], true);
+}
+
+TEST_F(ComandosTest, OcultarLaOpcionDeDesarrolladorApagaElModo) {
+    guardar_ajustes(Json{{"modoDesarrollador", true}, {"desarrolladorVisible", true}});
+    const struct {
+        const char* nombre;
+        Json cambios;
+        bool modo, visible;
+    } casos[] = {
+        {"visible null no cuenta", Json{{"desarrolladorVisible", nullptr}, {"modoDesarrollador", true}}, true, true},
+        {"visible 0 no cuenta", Json{{"desarrolladorVisible", 0}}, true, true},
+        {"visible false apaga el modo", Json{{"desarrolladorVisible", false}, {"modoDesarrollador", true}}, false, false},
+        {"modo de nuevo", Json{{"modoDesarrollador", true}, {"desarrolladorVisible", true}}, true, true},
+        {"visible false sin modo", Json{{"desarrolladorVisible", false}}, false, false},
+    };
+    for (const auto& caso : casos) {
+        const Json respuesta = ajustes(caso.cambios);
+        EXPECT_EQ(respuesta["modoDesarrollador"], caso.modo) << caso.nombre;
+        EXPECT_EQ(respuesta["desarrolladorVisible"], caso.visible) << caso.nombre;
+        EXPECT_EQ(leer_ajustes(), respuesta) << caso.nombre;
+    }
+}
+
+TEST_F(ComandosTest, AjustesConCambiosNoValidosReescribeElArchivoYRefrescaLaBandeja) {
+    plataforma::ParametrosBandeja bandeja;
+    bandeja.id = "bandeja";
+    ASSERT_FALSE(prueba::app_doble().crear_bandeja(bandeja));
+    const Json por_defecto = ajustes_por_defecto();
+    for (const Json& cambios : {Json{{"avisoVisto", "x"}, {"bandejaExplicada", true}, {"desconocida", 1}},
+                                Json(5), Json("avisos"), Json(), Json::array({Json{{"avisos", false}}}),
+                                Json{{"avisos", "false"}, {"novedadesVistas", true}}}) {
+        std::filesystem::remove(ruta_ajustes());
+        const int cambios_antes = prueba::app_doble().cambios_bandeja();
+        EXPECT_EQ(ajustes(cambios), por_defecto) << cambios;
+        EXPECT_EQ(prueba::leer_archivo(ruta_ajustes()), imprimir_json(por_defecto)) << cambios;
+        EXPECT_GT(prueba::app_doble().cambios_bandeja(), cambios_antes) << cambios;
+    }
+}
+
+TEST_F(ComandosTest, InicioWindowsSoloSeSincronizaCuandoCambia) {
+    const auto valor_run = [] {
+        auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false);
+        return apertura.clave ? apertura.clave->leer_texto(identidad::identificador) : std::nullopt;
+    };
+    EXPECT_EQ(ajustes(Json{{"inicioWindows", true}})["inicioWindows"], true);
+    EXPECT_EQ(valor_run(), texto_inicio_windows());
+
+    // Already on: the value is not written again, even when it went missing.
+    sincronizar_inicio_windows(false);
+    ajustes(Json{{"inicioWindows", true}});
+    EXPECT_FALSE(valor_run());
+
+    ajustes(Json{{"inicioWindows", false}});
+    EXPECT_FALSE(valor_run());
+    sincronizar_inicio_windows(true);
+    ajustes(Json{{"inicioWindows", false}});
+    EXPECT_EQ(valor_run(), texto_inicio_windows());
+}
+
+TEST_F(ComandosTest, VentanaSobreLaPrincipal) {
+    EXPECT_EQ(llamar("ventana", Json{{"accion", "maximizar"}}).valor(), Json());  // no window yet
+    const auto ventana = crear_principal();
+    for (const Json& accion : {Json("maximizar"), Json("maximizar"), Json("minimizar"), Json("cerrar"), Json("Cerrar"),
+                               Json("ocultar"), Json(), Json(1), Json::array({"cerrar"})})
+        EXPECT_EQ(llamar("ventana", Json{{"accion", accion}}).valor(), Json()) << accion;
+    EXPECT_EQ(ventana->operaciones(), (std::vector<std::string>{"maximizar", "restaurar", "minimizar", "cerrar"}));
+}
+
+TEST_F(ComandosTest, ActualizarSinInstaladorListoNoCierraNada) {
+    for (const char* estado : {"manual", "descargando", "lista"}) {
+        emitir_actualizacion(Json{{"estado", estado}});
+        EXPECT_EQ(llamar("actualizar").valor(), Json()) << estado;
+        EXPECT_FALSE(prueba::app_doble().codigo_salida()) << estado;
+        EXPECT_FALSE(saliendo()) << estado;
+    }
+}
+
+TEST_F(ComandosTest, CuentaSalirSinSesionNoAvisaALaWebNiTocaLaBandeja) {
+    plataforma::ParametrosBandeja bandeja;
+    bandeja.id = "bandeja";
+    ASSERT_FALSE(prueba::app_doble().crear_bandeja(bandeja));
+    guardar_ajustes(Json{{"versionesPrueba", true}, {"servidorPruebas", true}});
+    bloquear_estado_datos()->cuenta = Json{{"usuario", true}};
+    EXPECT_EQ(llamar("cuenta_salir").valor(), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(prueba::app_doble().cambios_bandeja(), 0);
+    EXPECT_TRUE(prueba::app_doble().eventos().empty());
+    EXPECT_FALSE(clonar_cuenta());
+    EXPECT_EQ(leer_ajustes()["versionesPrueba"], false);
+    EXPECT_EQ(leer_ajustes()["servidorPruebas"], false);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(web.peticiones().empty());
+}
+
+TEST_F(ComandosTest, CuentaSalirConSesionLaBorraYAvisaALaWeb) {
+    guardar_sesion(token);
+    ASSERT_TRUE(std::filesystem::exists(ruta_sesion()));
+    EXPECT_EQ(llamar("cuenta_salir").valor(), Json::parse(R"({"ok":true})"));
+    EXPECT_FALSE(std::filesystem::exists(ruta_sesion()));
+    ASSERT_TRUE(web.esperar("/api/launcher/salir", 1, 5s));
+    const auto vistas = web.peticiones("/api/launcher/salir");
+    EXPECT_EQ(vistas[0].metodo, "POST");
+    EXPECT_EQ(vistas[0].cabecera("Authorization"), "Bearer " + token);
+}
+
+TEST_F(ComandosTest, CuentaRefrescarDaLaCuentaONull) {
+    guardar_sesion(token);
+    const auto con_cuenta = llamar("cuenta_refrescar");
+    ASSERT_TRUE(con_cuenta.valor());
+    EXPECT_EQ((*con_cuenta.valor())["usuario"]["nombre"], "Lucía Ferrer");
+
+    web.responder("/api/launcher/yo", 401, Json{{"error", "no autorizado"}});
+    EXPECT_EQ(llamar("cuenta_refrescar").valor(), Json());
+    EXPECT_FALSE(leer_sesion());
+}
+
+TEST_F(ComandosTest, DatosEsperaALaCuentaSoloMientrasNoHayNinguna) {
+    guardar_sesion(token);
+    web.retrasar("/api/launcher/yo", 400ms);
+    const auto primera = llamar("datos");
+    ASSERT_TRUE(primera.valor());
+    EXPECT_EQ((*primera.valor())["cuenta"]["usuario"]["nombre"], "Lucía Ferrer");
+    EXPECT_EQ((*primera.valor())["estado"]["situacion"], "en-linea");
+    EXPECT_TRUE(primera.valor()->contains("t"));
+    EXPECT_EQ(web.peticiones("/api/launcher/yo").size(), 1u);
+
+    // With an account held only the community data is read.
+    const auto segunda = llamar("datos");
+    ASSERT_TRUE(segunda.valor());
+    EXPECT_EQ(web.peticiones("/api/launcher/yo").size(), 1u);
+    EXPECT_EQ(web.peticiones("/api/launcher").size(), 2u);
+    // The command answers; it pushes no event.
+    for (const auto& evento : prueba::app_doble().eventos()) EXPECT_NE(evento.evento, "datos");
+}
+
+TEST_F(ComandosTest, ComandosQueAunNoEstanHechosRechazanConUnTexto) {
+    for (const auto& [nombre, argumentos] : std::vector<std::pair<std::string, Json>>{
+             {"conectar", Json::object()}, {"cuenta_entrar", Json::object()}, {"fivem_limpiar", Json::object()},
+             {"fivem_mods", Json::object()}, {"fivem_carpeta", Json{{"cual", "mods"}}},
+             {"reporte", Json{{"datos", {{"titulo", "t"}, {"texto", "x"}}}}}}) {
+        const auto llamada = llamar(nombre, argumentos);
+        ASSERT_TRUE(llamada.rechazo()) << nombre;
+        EXPECT_NE(llamada.rechazo()->find("aún no está disponible"), std::string::npos) << *llamada.rechazo();
+    }
+}
+
+TEST_F(ComandosTest, MuchosDatosYRefrescosALaVezContraUnaWebLentaSeRespondenUnaVez) {
+    guardar_sesion(token);
+    for (const char* ruta : {"/api/launcher", "/api/estado", "/api/novedades", "/api/launcher/yo"})
+        web.retrasar(ruta, 150ms);
+    std::vector<LlamadaPrueba> llamadas;
+    for (int i = 0; i < 40; ++i) llamadas.emplace_back(i % 4 == 3 ? "cuenta_refrescar" : "datos");
+    std::vector<std::future<void>> refrescos;
+    for (std::size_t i = 0; i < llamadas.size(); ++i) {
+        ASSERT_TRUE(despachar_comando(llamadas[i].llamada()));
+        if (i % 2 == 0) refrescos.push_back(asio::co_spawn(pool_trabajo(), refrescar_datos(), asio::use_future));
+        if (i % 5 == 0)
+            refrescos.push_back(asio::co_spawn(
+                pool_trabajo(), []() -> asio::awaitable<void> { co_await refrescar_usuario(); }, asio::use_future));
+        // Inline commands on the "main thread" meanwhile.
+        ajustes(Json{{"avisos", i % 2 == 0}});
+    }
+    for (auto& refresco : refrescos) EXPECT_EQ(refresco.wait_for(30s), std::future_status::ready);
+    for (const auto& llamada : llamadas) {
+        ASSERT_TRUE(llamada.esperar(30s));
+        ASSERT_TRUE(llamada.valor());
+    }
+    std::this_thread::sleep_for(100ms);
+    for (const auto& llamada : llamadas) EXPECT_EQ(llamada.veces(), 1);
+    EXPECT_TRUE(componer_datos().contains("t"));
+}
+
+}  // namespace
+}  // namespace tkvl

@@ -1,11 +1,8 @@
 #include "soporte/estado_prueba.hpp"
 
-#include "base/http.hpp"
 #include "comunidad/api.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/web_prueba.hpp"
-
-#include <chrono>
 
 namespace tkvl::prueba {
 
@@ -17,13 +14,6 @@ void reiniciar_estado_datos() {
 
 WebPrueba& web_en_marcha() {
     auto& web = web_prueba();
-    static const bool escuchando = [&] {
-        PeticionHttp peticion;
-        peticion.url = web.base() + "/";
-        peticion.limite = std::chrono::seconds(10);
-        return static_cast<bool>(ClienteHttp::por_defecto().enviar(peticion));
-    }();
-    (void)escuchando;
     web.reiniciar();
     return web;
 }

@@ -12,8 +12,7 @@ inline const std::string token_prueba = "sesion-de-prueba-0123456789";
 void reiniciar_estado_datos();
 
 class WebPrueba;
-// The shared fake web site, back to its samples, once it is surely listening: a site
-// stopped before its listener started would keep the program from ending.
+// The shared fake web site, back to its samples.
 WebPrueba& web_en_marcha();
 
 }  // namespace tkvl::prueba

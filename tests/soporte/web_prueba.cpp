@@ -101,6 +101,8 @@ WebPrueba::WebPrueba(std::uint16_t puerto) : servidor_(std::make_unique<httplib:
     if (enlazado <= 0) throw std::runtime_error("no se puede escuchar en 127.0.0.1:" + std::to_string(puerto));
     puerto_ = static_cast<std::uint16_t>(enlazado);
     hilo_ = std::thread([this] { servidor_->listen_after_bind(); });
+    // stop() before the loop runs would be lost and the destructor would wait forever.
+    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 WebPrueba::~WebPrueba() {

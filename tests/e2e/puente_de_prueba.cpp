@@ -29,6 +29,7 @@ const Json esperado = {
     {"eventos", Json::array({{{"evento", "datos"}, {"payload", {{"x", 1}}}}})},
     {"interfazFija", true},
     {"imagen404", true},
+    {"guionEnLineaBloqueado", true},
 };
 
 bool despachar(LlamadaComando llamada) {

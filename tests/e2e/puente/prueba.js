@@ -37,6 +37,7 @@
     try { window.__TKVL__ = null; } catch (e) { /* read-only */ }
     r.interfazFija = window.__TKVL__ === shell && Object.isFrozen(shell);
     r.imagen404 = await imagen;
+    r.guionEnLineaBloqueado = window.enLinea === undefined;
     document.getElementById('estado').textContent = 'hecho';
     await shell.invocar('fin', { resultados: r });
   })();

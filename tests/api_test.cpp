@@ -9,6 +9,7 @@
 #include <asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -107,7 +108,7 @@ TEST_F(PedirApi, UnServidorQueNoContestaEsFalloDeTransporteAlAgotarseElTiempo) {
     const auto inicio = Reloj::now();
     EXPECT_FALSE(esperar(pedir_api(false, "/api/estado", std::nullopt, std::nullopt, 400ms)));
     const auto pasado = Reloj::now() - inicio;
-    EXPECT_GE(pasado, 400ms);
+    EXPECT_GE(pasado, 390ms);  // libcurl's timers run to the millisecond
     EXPECT_LT(pasado, 3s);
 }
 
@@ -126,9 +127,19 @@ TEST_F(PedirApi, PedirParteSeRindeALosOchoSegundos) {
     const auto inicio = Reloj::now();
     EXPECT_TRUE(esperar(pedir_parte("/api/novedades")).is_null());
     const auto pasado = Reloj::now() - inicio;
-    EXPECT_GE(pasado, 8s);
+    EXPECT_GE(pasado, 7990ms);
     EXPECT_LT(pasado, 10s);
     EXPECT_EQ(web.peticiones("/api/novedades").size(), 1u);
+}
+
+TEST_F(PedirApi, VariosIntercambiosALaVezNoSeEsperanEntreSi) {
+    web.retrasar("/api/estado", 500ms);
+    std::vector<std::future<Json>> lecturas;
+    const auto inicio = Reloj::now();
+    for (int i = 0; i < 4; ++i) lecturas.push_back(asio::co_spawn(pool_trabajo(), pedir_parte("/api/estado"), asio::use_future));
+    for (auto& lectura : lecturas) EXPECT_EQ(lectura.get()["situacion"], "en-linea");
+    EXPECT_LT(Reloj::now() - inicio, 1500ms);  // one after another: 2 s
+    EXPECT_EQ(web.peticiones("/api/estado").size(), 4u);
 }
 
 TEST_F(PedirApi, AbandonarLaTareaCortaLaTransferencia) {

@@ -37,7 +37,6 @@ class ComandosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         prueba::app_doble().reiniciar();
-        web.reiniciar();
         prueba::reiniciar_estado_datos();
     }
 
@@ -62,7 +61,7 @@ protected:
     }
 
     prueba::EntornoPrueba entorno;
-    prueba::WebPrueba& web = prueba::web_prueba();
+    prueba::WebPrueba& web = prueba::web_en_marcha();
 };
 
 TEST_F(ComandosTest, LosTreceNombresSonComandosYNingunOtro) {
@@ -191,14 +190,19 @@ TEST_F(ComandosTest, OcultarLaOpcionDeDesarrolladorApagaElModo) {
     }
 }
 
-TEST_F(ComandosTest, AjustesConCambiosNoValidosReescribeElArchivoIgual) {
+TEST_F(ComandosTest, AjustesConCambiosNoValidosReescribeElArchivoYRefrescaLaBandeja) {
+    plataforma::ParametrosBandeja bandeja;
+    bandeja.id = "bandeja";
+    ASSERT_FALSE(prueba::app_doble().crear_bandeja(bandeja));
     const Json por_defecto = ajustes_por_defecto();
     for (const Json& cambios : {Json{{"avisoVisto", "x"}, {"bandejaExplicada", true}, {"desconocida", 1}},
                                 Json(5), Json("avisos"), Json(), Json::array({Json{{"avisos", false}}}),
                                 Json{{"avisos", "false"}, {"novedadesVistas", true}}}) {
         std::filesystem::remove(ruta_ajustes());
+        const int cambios_antes = prueba::app_doble().cambios_bandeja();
         EXPECT_EQ(ajustes(cambios), por_defecto) << cambios;
         EXPECT_EQ(prueba::leer_archivo(ruta_ajustes()), imprimir_json(por_defecto)) << cambios;
+        EXPECT_GT(prueba::app_doble().cambios_bandeja(), cambios_antes) << cambios;
     }
 }
 
@@ -240,10 +244,15 @@ TEST_F(ComandosTest, ActualizarSinInstaladorListoNoCierraNada) {
     }
 }
 
-TEST_F(ComandosTest, CuentaSalirSinSesionNoAvisaALaWeb) {
+TEST_F(ComandosTest, CuentaSalirSinSesionNoAvisaALaWebNiTocaLaBandeja) {
+    plataforma::ParametrosBandeja bandeja;
+    bandeja.id = "bandeja";
+    ASSERT_FALSE(prueba::app_doble().crear_bandeja(bandeja));
     guardar_ajustes(Json{{"versionesPrueba", true}, {"servidorPruebas", true}});
     bloquear_estado_datos()->cuenta = Json{{"usuario", true}};
     EXPECT_EQ(llamar("cuenta_salir").valor(), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(prueba::app_doble().cambios_bandeja(), 0);
+    EXPECT_TRUE(prueba::app_doble().eventos().empty());
     EXPECT_FALSE(clonar_cuenta());
     EXPECT_EQ(leer_ajustes()["versionesPrueba"], false);
     EXPECT_EQ(leer_ajustes()["servidorPruebas"], false);

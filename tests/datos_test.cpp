@@ -38,7 +38,6 @@ class DatosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         prueba::app_doble().reiniciar();
-        web.reiniciar();
         prueba::reiniciar_estado_datos();
     }
 
@@ -47,7 +46,7 @@ protected:
     }
 
     prueba::EntornoPrueba entorno;
-    prueba::WebPrueba& web = prueba::web_prueba();
+    prueba::WebPrueba& web = prueba::web_en_marcha();
 };
 
 TEST_F(DatosTest, AntesDelPrimerRefrescoNoHayDatosNiT) {
@@ -67,9 +66,15 @@ TEST_F(DatosTest, AntesDelPrimerRefrescoNoHayDatosNiT) {
 }
 
 TEST_F(DatosTest, UnRefrescoGuardaLosTresRegistrosLaConexionYLosEnlaces) {
+    plataforma::ParametrosBandeja bandeja;
+    bandeja.id = "bandeja";
+    ASSERT_FALSE(prueba::app_doble().crear_bandeja(bandeja));
     const auto antes = static_cast<std::int64_t>(ahora_ms());
     ejecutar(refrescar_datos());
     const auto despues = static_cast<std::int64_t>(ahora_ms());
+    // The tray was rebuilt from the record this refresh stored.
+    EXPECT_GT(prueba::app_doble().cambios_bandeja(), 0);
+    EXPECT_NE(prueba::app_doble().bandeja("bandeja")->tooltip.find("En línea"), std::string::npos);
 
     const RegistroDatos registro = componer_datos();
     EXPECT_EQ(claves(registro), (std::vector<std::string>{"version", "launcher", "estado", "novedades", "t", "conexion",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -38,6 +39,18 @@ TEST(Procesos, ArgumentosEntornoSalidaYCodigo) {
     EXPECT_FALSE(resultado.agotado);
     // The rest of the environment is inherited.
     EXPECT_EQ(resultado.salida, "[/FO][dos palabras][][ñ] valor con blancos " + std::string(std::getenv("HOME")));
+}
+
+TEST(Procesos, ElHijoNoHeredaDescriptoresAbiertos) {
+    const int abierto = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC
+    ASSERT_GE(abierto, 3);
+    auto orden = orden_de("/bin/ls");
+    orden.argumentos = {"/proc/self/fd"};
+    orden.capturar_salida = true;
+    const auto resultado = ejecutar(orden);
+    ::close(abierto);
+    // 0, 1, 2 and the one ls opens to read the folder.
+    EXPECT_EQ(resultado.salida, "0\n1\n2\n3\n");
 }
 
 TEST(Procesos, UnProgramaQueNoExisteNoArranca) {

@@ -1,6 +1,7 @@
 #include "comunidad/datos.hpp"
 
 #include "actualizador/estado.hpp"
+#include "base/texto.hpp"
 #include "comunidad/api.hpp"
 #include "comunidad/avisos.hpp"
 #include "cuenta/cuenta.hpp"
@@ -9,7 +10,6 @@
 #include "nucleo/ajustes.hpp"
 #include "nucleo/bandeja.hpp"
 #include "nucleo/comun.hpp"
-#include "base/texto.hpp"
 
 #include <asio/experimental/awaitable_operators.hpp>
 
@@ -123,8 +123,8 @@ RegistroDatos componer_datos() {
     if (launcher.is_object()) {
         Json pruebas = miembro(launcher, "conexionPruebas");
         if (!es_verdadero(pruebas)) {
-            const Json& de_cuenta = cuenta ? miembro(*cuenta, "conexionPruebas") : miembro(Json(), "");
-            pruebas = es_verdadero(de_cuenta) ? de_cuenta : Json();
+            Json de_cuenta = cuenta ? miembro(*cuenta, "conexionPruebas") : Json();
+            pruebas = es_verdadero(de_cuenta) ? std::move(de_cuenta) : Json();
         }
         launcher["conexionPruebas"] = std::move(pruebas);
     }

@@ -1,17 +1,13 @@
 #include "soporte/estado_prueba.hpp"
 
+#include "base/http.hpp"
 #include "comunidad/api.hpp"
-#include "nucleo/bandeja.hpp"
 #include "nucleo/comun.hpp"
+#include "soporte/web_prueba.hpp"
 
-namespace tkvl {
+#include <chrono>
 
-// Until the tray is merged in, the programs that reset the data state (the refresh and
-// the settings command call this) get a tray refresh that does nothing; weak, so that
-// the real one wins wherever it is linked.
-__attribute__((weak)) void refrescar_bandeja() {}
-
-namespace prueba {
+namespace tkvl::prueba {
 
 void reiniciar_estado_datos() {
     auto estado = bloquear_estado_datos();
@@ -19,5 +15,17 @@ void reiniciar_estado_datos() {
     estado->conexion = config_texto("conexion");
 }
 
-}  // namespace prueba
-}  // namespace tkvl
+WebPrueba& web_en_marcha() {
+    auto& web = web_prueba();
+    static const bool escuchando = [&] {
+        PeticionHttp peticion;
+        peticion.url = web.base() + "/";
+        peticion.limite = std::chrono::seconds(10);
+        return static_cast<bool>(ClienteHttp::por_defecto().enviar(peticion));
+    }();
+    (void)escuchando;
+    web.reiniciar();
+    return web;
+}
+
+}  // namespace tkvl::prueba

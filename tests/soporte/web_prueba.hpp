@@ -13,6 +13,9 @@
 // Sample data: JSON files in datos/. Before a file is served, the text "{base}" becomes
 // the site's base URL and every string value "ahora", "ahora+N" or "ahora-N" (N in
 // milliseconds, or followed by s, m, h or d) becomes that time in ms since 1970.
+//
+// cpp-httplib listens with a backlog of 5: more than five connections opened at the
+// very same instant make the others wait about a second for the client's retry.
 #pragma once
 
 #include "base/json.hpp"

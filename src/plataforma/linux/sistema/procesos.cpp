@@ -117,6 +117,8 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
     if (capturar) posix_spawn_file_actions_adddup2(&acciones, escritura.get(), 1);
     else posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    // Nothing else of the launcher's (sockets, files) reaches the child.
+    posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
 
     posix_spawnattr_t atributos;
     posix_spawnattr_init(&atributos);

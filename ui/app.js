@@ -129,6 +129,8 @@ function masNueva(a, b) {
 function plural(n, palabra) { return n + ' ' + palabra + (n === 1 ? '' : 's'); }
 function dos(n) { return n < 10 ? '0' + n : String(n); }
 function lista(v) { return Array.isArray(v) ? v : []; }
+// A count of the record, 0 when it is missing.
+function cifra(v) { return v === null || v === undefined ? 0 : v; }
 
 // ---- navigation ----
 
@@ -157,6 +159,7 @@ function refrescar() {
 // ---- whole paint ----
 
 function pintar(d) {
+  if (!d || typeof d !== 'object') return;
   datos = d;
   var l = d.launcher || {};
   if (l.web) web = l.web;
@@ -209,7 +212,7 @@ function pintarEstado(e) {
 
   if (e.situacion === 'en-linea') {
     h += '<div class="estado-cifras">' +
-      '<div class="estado-jugadores"><b>' + esc(e.jugadores == null ? 0 : e.jugadores) + '</b><span>/ ' + esc(e.maximo == null ? 0 : e.maximo) + ' en la ciudad</span></div>' +
+      '<div class="estado-jugadores"><b>' + esc(cifra(e.jugadores)) + '</b><span>/ ' + esc(cifra(e.maximo)) + ' en la ciudad</span></div>' +
       '<div class="estado-picos"><div><b>' + esc(e.picoHoy || 0) + '</b><small>Pico hoy</small></div>' +
       '<div><b>' + esc(e.picoSemana || 0) + '</b><small>Pico 7 días</small></div></div></div>' +
       '<div class="ocupacion"><div style="width:' + ocupacion + '%"></div></div>';
@@ -237,7 +240,7 @@ function pintarEstado(e) {
   tarjeta.innerHTML = h;
 
   var d = '<span class="punto ' + s.punto + '"></span><b>' + s.texto + '</b>';
-  if (e.situacion === 'en-linea') d += '<i class="sep"></i><span>' + esc(e.jugadores) + '/' + esc(e.maximo) + ' jugadores</span>';
+  if (e.situacion === 'en-linea') d += '<i class="sep"></i><span>' + esc(cifra(e.jugadores)) + '/' + esc(cifra(e.maximo)) + ' jugadores</span>';
   d += '<i class="sep"></i><span class="tenue">Reinicio ' + esc(reinicio) + '</span>';
   dock.innerHTML = d;
 }
@@ -396,7 +399,7 @@ function pintarNovedades() {
     if (typeof elegida.foto === 'string' && elegida.foto.indexOf('https://') === 0) foto = elegida.foto;
     else if (fondos.length) foto = fondos[novedadElegida % fondos.length].url;
     detalle.innerHTML =
-      '<div class="novedad-cabecera"' + (foto ? ' style="background-image:url(&quot;' + esc(urlFoto(foto)) + '&quot;)"' : '') + '>' +
+      '<div class="novedad-cabecera"' + (foto ? ' style="--foto:url(&quot;' + esc(urlFoto(foto)) + '&quot;)"' : '') + '>' +
       '<img class="novedad-logo" src="img/logo.png" alt=""></div>' +
       '<div class="novedad-contenido">' +
       '<div class="novedad-dia">' + esc(fecha(elegida.fecha, { weekday: 'long', day: 'numeric', month: 'long' })) + '</div>' +
@@ -929,9 +932,9 @@ document.querySelector('.barra').addEventListener('dblclick', function (e) {
   launcher.ventana('maximizar').catch(nada);
 });
 
-launcher.alActualizar(function (u) { actualizacion = u; pintarActualizacion(); });
-launcher.alDatos(pintar);
-launcher.alArranque(pintarArranque);
-launcher.alMaximizar(function (m) { document.body.classList.toggle('maximizada', m === true); });
+launcher.alActualizar(function (u) { actualizacion = u; pintarActualizacion(); }).catch(nada);
+launcher.alDatos(pintar).catch(nada);
+launcher.alArranque(pintarArranque).catch(nada);
+launcher.alMaximizar(function (m) { document.body.classList.toggle('maximizada', m === true); }).catch(nada);
 
 refrescar();

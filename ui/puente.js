@@ -45,6 +45,8 @@
     if (!(t instanceof Element)) return;
     if (!t.closest('.barra')) return;
     if (t.closest('.barra-botones') || t.closest('button')) return;
-    shell.arrastrar();
+    // A drag that cannot start is not reported.
+    var inicio = shell.arrastrar();
+    if (inicio && typeof inicio.then === 'function') inicio.then(null, function () {});
   });
 })();

@@ -28,11 +28,12 @@ GdkPixbuf* icono_aplicacion() {
 
 }  // namespace
 
-AplicacionGtk::AplicacionGtk(std::string politica, std::shared_ptr<const ServiciosPuente> servicios)
+AplicacionGtk::AplicacionGtk(std::string politica, PaginaServida pagina,
+                             std::shared_ptr<const ServiciosPuente> servicios)
     : servicios_(std::move(servicios)) {
     // The page keeps nothing on disk: no cookies, caches or storage of its own.
     contexto_ = webkit_web_context_new_ephemeral();
-    registrar_esquema(contexto_, std::move(politica));
+    registrar_esquema(contexto_, std::move(politica), std::move(pagina));
     icono_ = icono_aplicacion();
     if (icono_) gtk_window_set_default_icon(icono_);
     bucle_ = g_main_loop_new(nullptr, FALSE);

@@ -4,6 +4,7 @@
 
 #include "plataforma/aplicacion.hpp"
 #include "plataforma/linux/shell/bandeja_gtk.hpp"
+#include "plataforma/linux/shell/esquema.hpp"
 #include "plataforma/linux/shell/puente.hpp"
 #include "plataforma/linux/shell/ventana_gtk.hpp"
 
@@ -16,7 +17,7 @@ namespace tkvl::plataforma::gtk {
 class AplicacionGtk final : public Aplicacion {
 public:
     // Main thread, after GTK has started.
-    AplicacionGtk(std::string politica, std::shared_ptr<const ServiciosPuente> servicios);
+    AplicacionGtk(std::string politica, PaginaServida pagina, std::shared_ptr<const ServiciosPuente> servicios);
     ~AplicacionGtk() override;
 
     std::shared_ptr<Ventana> ventana(std::string_view etiqueta) override;

@@ -1,6 +1,5 @@
 #include "plataforma/linux/shell/esquema.hpp"
 
-#include "base/incrustado.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
 
 #include <brotli/decode.h>
@@ -48,6 +47,7 @@ std::optional<std::string> descomprimir(const incrustado::ArchivoIncrustado& arc
 
 struct Esquema {
     std::string politica;
+    PaginaServida pagina;
 };
 
 void responder(WebKitURISchemeRequest* peticion, const Esquema& esquema, int estado, const char* razon,
@@ -83,7 +83,7 @@ void al_pedir(WebKitURISchemeRequest* peticion, gpointer datos) noexcept {
             const char* host = g_uri_get_host(uri);
             char* ruta = g_uri_unescape_string(g_uri_get_path(uri), nullptr);
             if (host && std::string_view(host) == "localhost" && g_uri_get_port(uri) == -1 && ruta)
-                archivo = archivo_pagina(ruta);
+                archivo = archivo_pagina(esquema.pagina, ruta);
             g_free(ruta);
             g_uri_unref(uri);
         }
@@ -94,18 +94,21 @@ void al_pedir(WebKitURISchemeRequest* peticion, gpointer datos) noexcept {
 
 }  // namespace
 
-std::optional<ArchivoPagina> archivo_pagina(std::string_view ruta) {
+PaginaServida pagina_del_launcher() { return {incrustado::pagina(), "ui"}; }
+
+std::optional<ArchivoPagina> archivo_pagina(const PaginaServida& pagina, std::string_view ruta) {
     if (ruta.empty() || ruta.front() != '/') return std::nullopt;
-    std::string relativa = "ui" + std::string(ruta == "/" ? "/index.html" : ruta);
-    const auto archivo = incrustado::buscar(incrustado::pagina(), relativa);
+    // Only names of the embedded set exist: nothing is read from the disk.
+    std::string relativa = pagina.carpeta + std::string(ruta == "/" ? "/index.html" : ruta);
+    const auto archivo = incrustado::buscar(pagina.archivos, relativa);
     if (!archivo) return std::nullopt;
     auto datos = descomprimir(*archivo);
     if (!datos) return std::nullopt;
     return ArchivoPagina{tipo_de(relativa), std::move(*datos)};
 }
 
-void registrar_esquema(WebKitWebContext* contexto, std::string politica) {
-    auto* esquema = new Esquema{std::move(politica)};
+void registrar_esquema(WebKitWebContext* contexto, std::string politica, PaginaServida pagina) {
+    auto* esquema = new Esquema{std::move(politica), std::move(pagina)};
     webkit_web_context_register_uri_scheme(contexto, esquema_pagina, al_pedir, esquema, [](gpointer p) noexcept {
         delete static_cast<Esquema*>(p);
     });

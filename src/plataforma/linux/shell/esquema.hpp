@@ -1,9 +1,12 @@
 // The embedded page files, served under tkvl://localhost/ with the page's policy.
 #pragma once
 
+#include "base/incrustado.hpp"
+
 #include <webkit2/webkit2.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,14 +15,22 @@ namespace tkvl::plataforma::gtk {
 inline constexpr const char* esquema_pagina = "tkvl";
 inline constexpr const char* raiz_pagina = "tkvl://localhost/";
 
+// The files served: an embedded set and the folder of theirs that is the root.
+struct PaginaServida {
+    std::span<const incrustado::ArchivoIncrustado> archivos;
+    std::string carpeta;  // e.g. "ui"
+};
+// The launcher's page: the embedded ui/ folder.
+PaginaServida pagina_del_launcher();
+
 // Registers the scheme on the context; every response carries the policy.
-void registrar_esquema(WebKitWebContext* contexto, std::string politica);
+void registrar_esquema(WebKitWebContext* contexto, std::string politica, PaginaServida pagina);
 
 struct ArchivoPagina {
     std::string tipo;   // content type
     std::string datos;  // decompressed bytes
 };
 // The page file of a path under the root ("/index.html"); none for an unknown path.
-std::optional<ArchivoPagina> archivo_pagina(std::string_view ruta);
+std::optional<ArchivoPagina> archivo_pagina(const PaginaServida& pagina, std::string_view ruta);
 
 }  // namespace tkvl::plataforma::gtk

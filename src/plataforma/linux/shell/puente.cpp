@@ -33,7 +33,7 @@ public:
     Respuesta(WebKitScriptMessageReply* respuesta, JSCContext* contexto)
         : respuesta_(webkit_script_message_reply_ref(respuesta)),
           contexto_(JSC_CONTEXT(g_object_ref(contexto))) {}
-    ~Respuesta() { rechazo("el comando no ha respondido"); }
+    ~Respuesta() { rechazo("El comando no ha respondido."); }
     Respuesta(const Respuesta&) = delete;
     Respuesta& operator=(const Respuesta&) = delete;
 
@@ -75,16 +75,16 @@ void invocar(const Canal& canal, const Json& mensaje, const std::string& origen,
     const std::string comando = texto_de(mensaje, "comando");
     const auto argumentos = mensaje.find("argumentos");
     if (comando.empty() || argumentos == mensaje.end() || !argumentos->is_object())
-        return respuesta->rechazo("llamada mal formada");
+        return respuesta->rechazo("La llamada está mal formada.");
     if (!canal.servicios->permitido || !canal.servicios->permitido(canal.etiqueta, origen, comando))
-        return respuesta->rechazo("el comando «" + comando + "» no está permitido");
+        return respuesta->rechazo("El comando «" + comando + "» no está permitido.");
     auto respuesta_canal = std::make_shared<CanalRespuesta>([respuesta](CanalRespuesta::Respuesta r) {
         if (r.index() == 0) respuesta->valor(std::get<0>(r));
         else respuesta->rechazo(std::move(std::get<1>(r)));
     });
     LlamadaComando llamada{comando, *argumentos, respuesta_canal};
     const bool existe = canal.servicios->despachar && canal.servicios->despachar(std::move(llamada));
-    if (!existe) respuesta_canal->rechazar("el comando «" + comando + "» no existe");
+    if (!existe) respuesta_canal->rechazar("El comando «" + comando + "» no existe.");
 }
 
 void atender(const Canal& canal, const Json& mensaje, const std::shared_ptr<Respuesta>& respuesta) {
@@ -92,14 +92,14 @@ void atender(const Canal& canal, const Json& mensaje, const std::shared_ptr<Resp
     const std::string origen = canal.vista ? origen_de(webkit_web_view_get_uri(canal.vista)) : std::string();
     if (operacion == "invocar") return invocar(canal, mensaje, origen, respuesta);
     if (operacion != "escuchar" && operacion != "dejar_de_escuchar" && operacion != "arrastrar")
-        return respuesta->rechazo("operación desconocida");
+        return respuesta->rechazo("Operación desconocida.");
     if (!canal.servicios->permitido || !canal.servicios->permitido(canal.etiqueta, origen, operacion))
-        return respuesta->rechazo("la operación «" + operacion + "» no está permitida");
+        return respuesta->rechazo("La operación «" + operacion + "» no está permitida.");
     if (operacion == "arrastrar") {
         if (canal.arrastrar) canal.arrastrar();
         return respuesta->valor(nullptr);
     }
-    if (!nombre_evento_valido(texto_de(mensaje, "evento"))) return respuesta->rechazo("nombre de evento no válido");
+    if (!nombre_evento_valido(texto_de(mensaje, "evento"))) return respuesta->rechazo("El nombre del evento no es válido.");
     respuesta->valor(true);
 }
 
@@ -108,11 +108,11 @@ gboolean al_mensaje(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMess
     const auto& canal = *static_cast<const Canal*>(datos);
     borde("mensaje de la página", [&] {
         auto respuesta = std::make_shared<Respuesta>(reply, jsc_value_get_context(valor));
-        if (!jsc_value_is_string(valor)) return respuesta->rechazo("mensaje mal formado");
+        if (!jsc_value_is_string(valor)) return respuesta->rechazo("El mensaje está mal formado.");
         char* texto = jsc_value_to_string(valor);
         const auto mensaje = leer_json(texto ? texto : "");
         g_free(texto);
-        if (!mensaje || !mensaje->is_object()) return respuesta->rechazo("mensaje mal formado");
+        if (!mensaje || !mensaje->is_object()) return respuesta->rechazo("El mensaje está mal formado.");
         atender(canal, *mensaje, respuesta);
     });
     return TRUE;

@@ -3,6 +3,7 @@
 #include "plataforma/shell.hpp"
 
 #include "nucleo/identidad.hpp"
+#include "plataforma/linux/shell/arranque_gtk.hpp"
 #include "plataforma/linux/shell/aplicacion_gtk.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
 #include "plataforma/linux/shell/instancia.hpp"
@@ -13,6 +14,11 @@
 namespace tkvl::plataforma {
 
 ResultadoShell ejecutar_shell(std::vector<std::string> argumentos, ArranqueShell arranque) {
+    return gtk::ejecutar_shell_con(std::move(argumentos), std::move(arranque), gtk::pagina_del_launcher());
+}
+
+ResultadoShell gtk::ejecutar_shell_con(std::vector<std::string> argumentos, ArranqueShell arranque,
+                                       PaginaServida pagina) {
     // A second start only hands its command line over: no display, no setup step.
     auto instancia = gtk::tomar_instancia(std::string(identidad::identificador), argumentos);
     if (instancia.segunda) return {0, {}};
@@ -25,7 +31,7 @@ ResultadoShell ejecutar_shell(std::vector<std::string> argumentos, ArranqueShell
     auto servicios = std::make_shared<gtk::ServiciosPuente>();
     servicios->permitido = std::move(arranque.permitido);
     servicios->despachar = std::move(arranque.despachar);
-    auto app = std::make_shared<gtk::AplicacionGtk>(std::move(arranque.politica_contenido), servicios);
+    auto app = std::make_shared<gtk::AplicacionGtk>(std::move(arranque.politica_contenido), std::move(pagina), servicios);
 
     if (instancia.guardia && arranque.segunda_instancia)
         instancia.guardia->escuchar(std::move(arranque.segunda_instancia));

@@ -25,7 +25,7 @@
 
   function escuchar(evento, fn) {
     evento = String(evento);
-    if (typeof fn !== 'function') return Promise.reject('escuchar necesita una función');
+    if (typeof fn !== 'function') return Promise.reject('Escuchar necesita una función.');
     return pedir({ operacion: 'escuchar', evento: evento }).then(function () {
       var id = siguiente++;
       oyentes.set(id, { evento: evento, fn: fn });

@@ -61,6 +61,15 @@ TEST(UrlPropia, SoloLaPaginaDelEsquemaPropio) {
     for (const auto& caso : casos) EXPECT_EQ(url_propia(caso.url), caso.propia) << caso.url;
 }
 
+// Runs before the base is set in this program: without a base nothing may leave.
+TEST(EnlacePermitido, SinBaseDeLaWebNingunoSale) {
+    ASSERT_EQ(base_api(), "");
+    bloquear_estado_datos()->enlaces = {"https://tienda.example.org/oferta"};
+    for (const char* url : {"https://toravelkelvane.es/", "https://discord.gg/toravel", "https://tienda.example.org/oferta"})
+        EXPECT_FALSE(enlace_permitido(url)) << url;
+    bloquear_estado_datos()->enlaces.clear();
+}
+
 TEST(EnlacePermitido, OrigenDeLaWebHostsFijosYEnlacesPublicados) {
     fijar_base_api("https://toravelkelvane.es");
     bloquear_estado_datos()->enlaces = {"https://tienda.example.org/oferta", "https://www.discord.gg/evento",

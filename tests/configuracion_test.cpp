@@ -71,6 +71,11 @@ TEST(Capacidad, UnBloqueoGanaYUnPermisoDesconocidoFalla) {
     EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"local", true}, {"permisos", {"allow-todo"}}}).capacidad);
     EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"permisos", {"allow-datos"}}}).capacidad);
     EXPECT_FALSE(resolver_capacidad(Json::array()).capacidad);
+    // A malformed document is an error value, never an exception.
+    for (const Json& local : {Json("sí"), Json(1), Json(nullptr)})
+        EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"local", local}, {"permisos", {"allow-datos"}}})
+                         .capacidad)
+            << local.dump();
 }
 
 TEST(Politica, SeisDirectivas) {

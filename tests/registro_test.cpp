@@ -53,5 +53,27 @@ TEST(Registro, UnAlmacenDanadoNoSeSobrescribe) {
     EXPECT_EQ(prueba::leer_archivo(entorno.registro()), "{roto");
 }
 
+// Valid JSON of another shape counts as damaged: every operation fails as a value.
+TEST(Registro, UnAlmacenDeOtraFormaEsUnFalloYNoUnaExcepcion) {
+    const struct {
+        const char* nombre;
+        const char* contenido;
+    } casos[] = {
+        {"raíz que no es objeto", R"({"HKEY_CURRENT_USER": 1})"},
+        {"clave que no es objeto", R"({"HKEY_CURRENT_USER": {"software\\x": "texto"}})"},
+        {"valor que no es objeto", R"({"HKEY_CURRENT_USER": {"software\\x": {"nombre": 3}}})"},
+        {"tipo que no es texto", R"({"HKEY_CURRENT_USER": {"software\\x": {"nombre": {"tipo": 1, "dato": "a"}}}})"},
+    };
+    for (const auto& caso : casos) {
+        prueba::EntornoPrueba entorno;
+        prueba::escribir_archivo(entorno.registro(), caso.contenido);
+        AperturaRegistro apertura;
+        EXPECT_NO_THROW(apertura = abrir_clave(RaizRegistro::usuario, "Software\\X", true)) << caso.nombre;
+        EXPECT_EQ(apertura.clave, nullptr) << caso.nombre;
+        EXPECT_NO_THROW(EXPECT_FALSE(borrar_arbol(RaizRegistro::usuario, "Software\\X"))) << caso.nombre;
+        EXPECT_EQ(prueba::leer_archivo(entorno.registro()), caso.contenido) << caso.nombre;
+    }
+}
+
 }  // namespace
 }  // namespace tkvl::plataforma

@@ -99,6 +99,14 @@ TEST(Sesion, UnArchivoDanadoSeLeeComoNingunaYSeQuedaEnElDisco) {
     EXPECT_FALSE(leer_sesion());
 }
 
+TEST(Sesion, UnaCarpetaEnLugarDelArchivoSeLeeComoNinguna) {
+    EntornoPrueba entorno;
+    // Opening a folder succeeds; it is the read that fails.
+    std::filesystem::create_directories(ruta_sesion());
+    EXPECT_FALSE(leer_sesion());
+    EXPECT_TRUE(std::filesystem::is_directory(ruta_sesion()));
+}
+
 TEST(Sesion, UnArchivoDeOtroUsuarioSeLeeComoNinguna) {
     EntornoPrueba entorno;
     guardar_sesion(std::string(40, 'u'));

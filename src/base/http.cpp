@@ -22,17 +22,23 @@ struct Contexto {
     std::string* cuerpo;
 };
 
-size_t al_recibir(char* datos, size_t tamano, size_t cuantos, void* usuario) {
+// Called from libcurl's C code: a failure of the receiver (or of memory) aborts the
+// transfer instead of unwinding through it.
+size_t al_recibir(char* datos, size_t tamano, size_t cuantos, void* usuario) noexcept {
     auto* ctx = static_cast<Contexto*>(usuario);
     const size_t total = tamano * cuantos;
-    if (ctx->peticion->destino) {
-        return ctx->peticion->destino(std::string_view(datos, total)) ? total : 0;
+    try {
+        if (ctx->peticion->destino) {
+            return ctx->peticion->destino(std::string_view(datos, total)) ? total : 0;
+        }
+        ctx->cuerpo->append(datos, total);
+        return total;
+    } catch (...) {
+        return 0;
     }
-    ctx->cuerpo->append(datos, total);
-    return total;
 }
 
-int al_progresar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int al_progresar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
     const auto* ctx = static_cast<Contexto*>(usuario);
     const auto* cancelado = ctx->peticion->cancelado;
     return cancelado && cancelado->load(std::memory_order_relaxed) ? 1 : 0;

@@ -46,7 +46,8 @@ ResolucionCapacidad resolver_capacidad(const Json& documento) {
     const auto permisos = documento.value("permisos", Json::array());
     if (!ventanas.is_array() || !permisos.is_array()) return {std::nullopt, "la capacidad está mal formada"};
     // Remote pages are never granted anything.
-    if (documento.value("local", false) != true) return {std::nullopt, "la capacidad no es para la página propia"};
+    const auto local = documento.find("local");
+    if (local == documento.end() || *local != true) return {std::nullopt, "la capacidad no es para la página propia"};
 
     const auto catalogo = catalogo_permisos();
     std::vector<std::string> permitidas, negadas;

@@ -126,9 +126,11 @@ std::optional<std::vector<std::uint8_t>> desproteger_datos(std::span<const std::
 
     std::vector<std::uint8_t> claro(largo_cifrado);
     Contexto ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    int largo = 0, final = 0;
+    // The associated data's count stays apart: with nothing to decrypt, `largo` must be
+    // 0 where the final call writes (an empty vector's data may be null).
+    int largo_aad = 0, largo = 0, final = 0;
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, clave->data(), nonce) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), nullptr, &largo, aad(), static_cast<int>(contexto.size())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), nullptr, &largo_aad, aad(), static_cast<int>(contexto.size())) != 1 ||
         // A null output would make the update count as associated data.
         (largo_cifrado > 0 &&
          EVP_DecryptUpdate(ctx.get(), claro.data(), &largo, cifrado, static_cast<int>(largo_cifrado)) != 1) ||

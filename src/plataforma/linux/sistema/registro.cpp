@@ -53,13 +53,29 @@ std::string normalizar_ruta(std::string_view ruta) {
 }
 
 // The store: {"HKEY_CURRENT_USER": {"software\\...": {"valor": {"tipo": "REG_SZ", "dato": ...}}}}
+// A document of another shape (edited by hand) would make the lookups below throw.
+bool forma_valida(const Json& documento) {
+    if (!documento.is_object()) return false;
+    for (const auto& [raiz, claves] : documento.items()) {
+        if (!claves.is_object()) return false;
+        for (const auto& [ruta, valores] : claves.items()) {
+            if (!valores.is_object()) return false;
+            for (const auto& [nombre, valor] : valores.items()) {
+                const auto tipo = valor.find("tipo");
+                if (!valor.is_object() || (tipo != valor.end() && !tipo->is_string())) return false;
+            }
+        }
+    }
+    return true;
+}
+
 Json leer_almacen(std::string& error) {
     std::ifstream entrada(ruta_almacen(), std::ios::binary);
     if (!entrada) return Json::object();
     std::stringstream texto;
     texto << entrada.rdbuf();
     auto documento = leer_json(texto.str());
-    if (!documento || !documento->is_object()) {
+    if (!documento || !forma_valida(*documento)) {
         error = "el registro está dañado";
         return Json::object();
     }

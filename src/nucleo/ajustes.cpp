@@ -5,9 +5,7 @@
 #include "nucleo/comun.hpp"
 #include "nucleo/identidad.hpp"
 #include "plataforma/registro.hpp"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "plataforma/sistema.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,18 +27,6 @@ Json::value_t clase(const Json& valor) {
         case Json::value_t::number_unsigned: return Json::value_t::number_float;
         default: return valor.type();
     }
-}
-
-// Writes to a temporary file beside the target and renames it over the old one, so a
-// crash or a full disk never leaves a truncated ajustes.json behind.
-void escribir_atomico(const std::filesystem::path& ruta, const std::string& texto) {
-    auto temporal = ruta;
-    temporal += "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const bool escrito = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!escrito || ::rename(temporal.c_str(), ruta.c_str()) != 0) ::unlink(temporal.c_str());
 }
 
 }  // namespace
@@ -107,7 +93,8 @@ Ajustes guardar_ajustes(const Json& cambios, std::optional<std::span<const std::
 
     std::error_code error;
     std::filesystem::create_directories(carpeta_datos(), error);
-    escribir_atomico(ruta_ajustes(), imprimir_json(ajustes));
+    // Never in place: a cut-short file would read as the defaults and lose every choice.
+    plataforma::reemplazar_archivo(ruta_ajustes(), imprimir_json(ajustes));
     return ajustes;
 }
 

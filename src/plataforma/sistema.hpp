@@ -32,6 +32,11 @@ namespace tkvl::plataforma {
 // missing) and closed again; false when it cannot be opened or written.
 bool anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos);
 
+// Writes the whole file through a temporary file beside it, renamed over the old one, so
+// a crash or a full disk never leaves it cut short; `privado` makes it readable by the
+// user alone. False when anything failed (the old file is then untouched).
+bool reemplazar_archivo(const std::filesystem::path& ruta, std::string_view datos, bool privado = false);
+
 // Moves `ruta` to `destino` (replacing it) when it is larger than `limite` bytes.
 // Writers that find the same file too large at once move it only once.
 void apartar_si_mayor(const std::filesystem::path& ruta, const std::filesystem::path& destino,

@@ -57,8 +57,8 @@ std::optional<Clave> leer_clave(const std::filesystem::path& ruta) {
 // processes that create it at once end up with the same key.
 std::optional<Clave> crear_clave(const std::filesystem::path& ruta) {
     std::error_code error;
-    std::filesystem::create_directories(ruta.parent_path(), error);
-    ::chmod(ruta.parent_path().c_str(), 0700);
+    // Only a folder made here is narrowed: an existing one (the home folder, say) is not ours.
+    if (std::filesystem::create_directories(ruta.parent_path(), error)) ::chmod(ruta.parent_path().c_str(), 0700);
     Clave clave{};
     if (RAND_bytes(clave.data(), static_cast<int>(clave.size())) != 1) return std::nullopt;
     std::string temporal = ruta.string() + ".XXXXXX";

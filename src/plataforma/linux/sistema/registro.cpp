@@ -5,9 +5,6 @@
 #include "base/json.hpp"
 #include "plataforma/sistema.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <mutex>
@@ -86,17 +83,7 @@ std::string guardar_almacen(const Json& documento) {
     const auto ruta = ruta_almacen();
     std::error_code error;
     std::filesystem::create_directories(ruta.parent_path(), error);
-    auto temporal = ruta;
-    temporal += "." + std::to_string(::getpid()) + ".tmp";
-    const std::string texto = imprimir_json(documento);
-    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return "no se puede escribir el registro";
-    const bool escrito = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!escrito || ::rename(temporal.c_str(), ruta.c_str()) != 0) {
-        ::unlink(temporal.c_str());
-        return "no se puede escribir el registro";
-    }
+    if (!reemplazar_archivo(ruta, imprimir_json(documento), true)) return "no se puede escribir el registro";
     return {};
 }
 

@@ -45,6 +45,19 @@ std::filesystem::path ruta_ejecutable() {
     return error ? std::filesystem::path() : ruta;
 }
 
+bool reemplazar_archivo(const std::filesystem::path& ruta, std::string_view datos, bool privado) {
+    auto temporal = ruta;
+    temporal += "." + std::to_string(::getpid()) + ".tmp";
+    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0644);
+    if (fd < 0) return false;
+    const bool escrito =
+        ::write(fd, datos.data(), datos.size()) == static_cast<ssize_t>(datos.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (escrito && ::rename(temporal.c_str(), ruta.c_str()) == 0) return true;
+    ::unlink(temporal.c_str());
+    return false;
+}
+
 bool anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos) {
     const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;

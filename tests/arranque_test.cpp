@@ -147,5 +147,24 @@ TEST_F(ArranqueTest, LosFallosDelShellSeAnotanYElRestoSigue) {
     EXPECT_EQ(tareas.size(), 6u);
 }
 
+TEST_F(ArranqueTest, UnaCarpetaDeDatosRelativaSinCarpetaActualNoDetieneElArranque) {
+    // The working folder is gone, so a relative data folder has no full path.
+    const auto antes = std::filesystem::current_path();
+    const auto borrada = entorno.raiz() / "borrada";
+    std::filesystem::create_directories(borrada);
+    std::filesystem::current_path(borrada);
+    std::filesystem::remove(borrada);
+    {
+        const prueba::VariableTemporal appdata("APPDATA", "relativa");
+        arrancar();
+    }
+    std::filesystem::current_path(antes);
+    EXPECT_TRUE(doble.hay_bandeja("bandeja"));
+    EXPECT_TRUE(doble.parametros_ventana("principal"));
+    EXPECT_EQ(tareas.size(), 6u);
+    EXPECT_EQ(leer_registro(clave_identidad, "DisplayName"), "Toravel Kelvane Launcher");
+    EXPECT_EQ(leer_registro(clave_identidad, "IconUri"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tkvl

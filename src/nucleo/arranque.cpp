@@ -36,7 +36,10 @@ void identidad_de_avisos() {
     auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, ruta, true);
     if (!apertura.clave) return;
     apertura.clave->escribir_texto("DisplayName", identidad::producto);
-    apertura.clave->escribir_texto("IconUri", std::filesystem::absolute(icono).string());
+    // A relative data folder has no full path while the working folder is gone.
+    std::error_code error;
+    const auto completa = std::filesystem::absolute(icono, error);
+    if (!error) apertura.clave->escribir_texto("IconUri", completa.string());
 }
 
 void entrada_de_inicio() {

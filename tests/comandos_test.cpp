@@ -13,6 +13,7 @@
 #include "soporte/entorno.hpp"
 #include "soporte/estado_prueba.hpp"
 #include "soporte/llamadas.hpp"
+#include "soporte/navegador.hpp"
 #include "soporte/web_prueba.hpp"
 
 #include <gtest/gtest.h>
@@ -104,48 +105,8 @@ TEST_F(ComandosTest, AbrirConValoresQueNoSonEnlacesPermitidosRespondeNull) {
     }
 }
 
-// The system's default browser for https, as the desktop chooses it: a small script
-// that writes down every link it is given.
-class NavegadorPrueba {
-public:
-    NavegadorPrueba()
-        : datos_("XDG_DATA_HOME", (carpeta_.ruta() / "share").string()),
-          dirs_("XDG_DATA_DIRS", (carpeta_.ruta() / "share").string()),
-          config_("XDG_CONFIG_HOME", (carpeta_.ruta() / "config").string()),
-          config_dirs_("XDG_CONFIG_DIRS", (carpeta_.ruta() / "config").string()) {
-        const auto script = carpeta_.ruta() / "navegador";
-        prueba::escribir_archivo(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + abiertos().string() + "'\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        prueba::escribir_archivo(carpeta_.ruta() / "share/applications/navegador-prueba.desktop",
-                                 "[Desktop Entry]\nType=Application\nName=Navegador de prueba\nExec=" + script.string() +
-                                     " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
-        prueba::escribir_archivo(carpeta_.ruta() / "config/mimeapps.list",
-                                 "[Default Applications]\nx-scheme-handler/https=navegador-prueba.desktop\n"
-                                 "x-scheme-handler/http=navegador-prueba.desktop\n");
-    }
-    std::filesystem::path abiertos() const { return carpeta_.ruta() / "abiertos.txt"; }
-    // The links opened so far, sorted, once `cuantos` have arrived or the time is up.
-    std::vector<std::string> esperar(std::size_t cuantos) const {
-        std::string texto;
-        for (int i = 0; i < 100; ++i) {
-            texto = prueba::leer_archivo(abiertos());
-            if (static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n')) >= cuantos) break;
-            std::this_thread::sleep_for(50ms);
-        }
-        std::vector<std::string> lineas;
-        std::istringstream entrada(texto);
-        for (std::string linea; std::getline(entrada, linea);) lineas.push_back(linea);
-        std::sort(lineas.begin(), lineas.end());
-        return lineas;
-    }
-
-private:
-    prueba::CarpetaTemporal carpeta_;
-    prueba::VariableTemporal datos_, dirs_, config_, config_dirs_;
-};
-
 TEST_F(ComandosTest, AbrirDaAlNavegadorSoloLosEnlacesPermitidos) {
-    const NavegadorPrueba navegador;
+    const prueba::NavegadorPrueba navegador;
     bloquear_estado_datos()->enlaces = {"https://tienda.example.org/oferta"};
     for (const char* url : {"https://evil.example/", "https://tienda.example.org/oferta/", "https://discord.gg/toravel",
                             "http://discord.gg/toravel", "https://tienda.example.org/oferta"})

@@ -4,8 +4,12 @@
 #include "nucleo/comun.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/entorno.hpp"
+#include "soporte/navegador.hpp"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace tkvl {
 namespace {
@@ -121,8 +125,14 @@ TEST_F(EventosVentanaTest, LaCargaMuestraLaVentanaSoloAlTerminarYSinOculto) {
 }
 
 TEST_F(EventosVentanaTest, UnaPeticionDeVentanaNuevaNuncaAbreVentana) {
-    for (const char* url : {"mailto:staff@example.com", "no es una url", "tkvl://localhost/index.html"})
+    const prueba::NavegadorPrueba navegador;
+    fijar_base_api("https://toravelkelvane.es");
+    // Only the allowed link goes to the browser; the refused ones are dropped.
+    for (const char* url : {"mailto:staff@example.com", "no es una url", "tkvl://localhost/index.html",
+                            "http://discord.gg/toravel", "https://evil.example/", "https://discord.gg/toravel"})
         EXPECT_FALSE(abrir_enlace_externo(url)) << url;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(navegador.esperar(1), std::vector<std::string>{"https://discord.gg/toravel"});
     EXPECT_EQ(doble.parametros_ventana("principal")->etiqueta, "principal");
 }
 

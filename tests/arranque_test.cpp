@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace tkvl {
 namespace {
 
@@ -164,6 +168,25 @@ TEST_F(ArranqueTest, UnaCarpetaDeDatosRelativaSinCarpetaActualNoDetieneElArranqu
     EXPECT_EQ(tareas.size(), 6u);
     EXPECT_EQ(leer_registro(clave_identidad, "DisplayName"), "Toravel Kelvane Launcher");
     EXPECT_EQ(leer_registro(clave_identidad, "IconUri"), std::nullopt);
+}
+
+TEST_F(ArranqueTest, UnIconoQueNoSePudoEscribirEnteroSeEscribeEnElSiguienteArranque) {
+    // Files may not grow past 4 KiB during the first start, as on a full disk.
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit antes{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    rlimit corto = antes;
+    corto.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &corto), 0);
+    arrancar();
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+
+    const auto icono = entorno.datos() / "icono.png";
+    EXPECT_FALSE(std::filesystem::exists(icono));
+    SetUp();
+    arrancar();
+    EXPECT_TRUE(prueba::leer_archivo(icono) == icono_incrustado());
 }
 
 }  // namespace

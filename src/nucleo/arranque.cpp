@@ -13,7 +13,6 @@
 #include "plataforma/registro.hpp"
 #include "plataforma/sistema.hpp"
 
-#include <fstream>
 
 namespace tkvl {
 namespace {
@@ -25,8 +24,8 @@ void escribir_icono(const std::filesystem::path& ruta) {
     const auto icono = incrustado::buscar(incrustado::recursos_nucleo(), "recursos/icono.png");
     if (!icono) return;
     std::filesystem::create_directories(ruta.parent_path(), error);
-    std::ofstream salida(ruta, std::ios::binary | std::ios::trunc);
-    salida.write(icono->datos.data(), static_cast<std::streamsize>(icono->datos.size()));
+    // Whole or not at all: a cut-short picture would be kept for good.
+    plataforma::reemplazar_archivo(ruta, icono->datos);
 }
 
 void identidad_de_avisos() {

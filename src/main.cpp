@@ -12,6 +12,7 @@
 #include "plataforma/sistema.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no se ha podido arrancar el launcher: %s\n", resultado.error.c_str());
         return 1;
     }
-    return resultado.codigo;
+    // The process ends with the loop: worker tasks may still be using the shared cells and
+    // pools, so their destructors must not run under them (nor wait out a transfer).
+    std::fflush(nullptr);
+    std::_Exit(resultado.codigo);
 }

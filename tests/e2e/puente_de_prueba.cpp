@@ -30,6 +30,8 @@ const Json esperado = {
     {"interfazFija", true},
     {"imagen404", true},
     {"guionEnLineaBloqueado", true},
+    {"avisosNegados", "denied"},
+    {"ubicacionNegada", 1},  // PERMISSION_DENIED
 };
 
 bool despachar(LlamadaComando llamada) {

@@ -4,6 +4,7 @@
 #include "nucleo/configuracion.hpp"
 #include "plataforma/linux/shell/arranque_gtk.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -18,6 +19,7 @@ using namespace tkvl;
 using namespace tkvl::plataforma;
 
 std::shared_ptr<Aplicacion> aplicacion;
+std::atomic<bool> prohibido_despachado{false};
 
 const Json esperado = {
     {"eco", {{"valor", {{"a", 1}, {"b", "ñ «»"}}}}},
@@ -30,12 +32,20 @@ const Json esperado = {
     {"interfazFija", true},
     {"imagen404", true},
     {"guionEnLineaBloqueado", true},
+    {"avisosNegados", "denied"},
+    {"ubicacionNegada", 1},  // PERMISSION_DENIED
 };
 
 bool despachar(LlamadaComando llamada) {
     const auto respuesta = llamada.respuesta;
     if (llamada.nombre == "eco") {
         std::thread([respuesta, argumentos = llamada.argumentos] { respuesta->responder(argumentos); }).detach();
+        return true;
+    }
+    if (llamada.nombre == "prohibido") {
+        // A refused command must never reach the core.
+        prohibido_despachado = true;
+        respuesta->responder(nullptr);
         return true;
     }
     if (llamada.nombre == "sin_respuesta") return true;  // dropped: the shell must refuse it
@@ -52,7 +62,8 @@ bool despachar(LlamadaComando llamada) {
     if (llamada.nombre == "fin") {
         const Json visto = llamada.argumentos.value("resultados", Json());
         respuesta->responder(nullptr);
-        const bool bien = visto == esperado;
+        const bool bien = visto == esperado && !prohibido_despachado;
+        if (prohibido_despachado) std::printf("«prohibido» ha llegado al núcleo\n");
         std::printf("%s\n%s\n", bien ? "puente: todo bien" : "puente: FALLO", imprimir_json(visto).c_str());
         if (!bien) std::printf("esperado:\n%s\n", imprimir_json(esperado).c_str());
         aplicacion->salir(bien ? 0 : 1);

@@ -1,5 +1,6 @@
-// The sample community web site on its own: `web-de-prueba [port]` (default 3090)
-// serves the sample data on 127.0.0.1 until it is interrupted.
+// The sample community web site on its own: `web-de-prueba [port] [--registro <file>]`
+// (default port 3090) serves the sample data on 127.0.0.1 until it is interrupted;
+// with --registro it appends a line per request to the file.
 #include "soporte/web_prueba.hpp"
 
 #include <csignal>
@@ -10,13 +11,22 @@
 
 int main(int argc, char** argv) {
     unsigned long puerto = 3090;
-    if (argc > 1) {
-        char* fin = nullptr;
-        puerto = std::strtoul(argv[1], &fin, 10);
-        if (!fin || *fin != '\0' || puerto == 0 || puerto > 65535) {
-            std::fprintf(stderr, "uso: %s [puerto]\n", argv[0]);
-            return 2;
+    const char* registro = nullptr;
+    bool bien = true;
+    for (int i = 1; i < argc && bien; ++i) {
+        const std::string argumento = argv[i];
+        if (argumento == "--registro") {
+            bien = i + 1 < argc;
+            if (bien) registro = argv[++i];
+            continue;
         }
+        char* fin = nullptr;
+        puerto = std::strtoul(argv[i], &fin, 10);
+        bien = fin && *fin == '\0' && puerto > 0 && puerto <= 65535;
+    }
+    if (!bien) {
+        std::fprintf(stderr, "uso: %s [puerto] [--registro <archivo>]\n", argv[0]);
+        return 2;
     }
     // Wait for the signal synchronously: block it before any thread starts.
     sigset_t senales;
@@ -26,6 +36,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &senales, nullptr);
     try {
         tkvl::prueba::WebPrueba web(static_cast<std::uint16_t>(puerto));
+        if (registro && !web.registrar_en(registro)) {
+            std::fprintf(stderr, "no se puede escribir en %s\n", registro);
+            return 1;
+        }
         std::printf("web de prueba en %s\n", web.base().c_str());
         std::fflush(stdout);
         int senal = 0;

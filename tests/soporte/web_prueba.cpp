@@ -113,6 +113,16 @@ WebPrueba::~WebPrueba() {
     aviso_.notify_all();
     servidor_->stop();
     if (hilo_.joinable()) hilo_.join();
+    if (registro_) std::fclose(registro_);
+}
+
+bool WebPrueba::registrar_en(const std::filesystem::path& archivo) {
+    std::FILE* nuevo = std::fopen(archivo.c_str(), "a");
+    if (!nuevo) return false;
+    std::lock_guard bloqueo(cerrojo_);
+    if (registro_) std::fclose(registro_);
+    registro_ = nuevo;
+    return true;
 }
 
 std::string WebPrueba::base() const { return "http://127.0.0.1:" + std::to_string(puerto_); }
@@ -260,6 +270,13 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
     bool colgar = false;
     {
         std::lock_guard bloqueo(cerrojo_);
+        if (registro_) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            std::fprintf(registro_, "%s %s %lld\n", recibida.metodo.c_str(), recibida.ruta.c_str(),
+                         static_cast<long long>(ms.count()));
+            std::fflush(registro_);
+        }
         peticiones_.push_back(std::move(recibida));
         if (auto it = fijas_.find(peticion.path); it != fijas_.end()) fija = it->second;
         if (auto it = retrasos_.find(peticion.path); it != retrasos_.end()) retraso = it->second;

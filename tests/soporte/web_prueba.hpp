@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -86,6 +87,10 @@ public:
     // Every path accepts and never answers.
     void colgar_todo(bool colgar = true);
 
+    // From now on appends a line per request to the file, as it arrives:
+    // "<method> <path> <ms since 1970>". False when the file cannot be opened.
+    bool registrar_en(const std::filesystem::path& archivo);
+
     // Every request so far, in arrival order (recorded before any delay).
     std::vector<PeticionRecibida> peticiones() const;
     std::vector<PeticionRecibida> peticiones(std::string_view ruta) const;
@@ -116,6 +121,7 @@ private:
     std::map<std::string, RespuestaPrueba, std::less<>> fijas_;
     std::map<std::string, std::chrono::milliseconds, std::less<>> retrasos_;
     std::vector<PeticionRecibida> peticiones_;
+    std::FILE* registro_ = nullptr;
     int siguiente_reporte_ = 1000;
 };
 

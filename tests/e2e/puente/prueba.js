@@ -38,6 +38,12 @@
     r.interfazFija = window.__TKVL__ === shell && Object.isFrozen(shell);
     r.imagen404 = await imagen;
     r.guionEnLineaBloqueado = window.enLinea === undefined;
+    r.avisosNegados = typeof Notification === 'undefined' ? 'sin Notification' : await Notification.requestPermission();
+    r.ubicacionNegada = await new Promise(function (listo) {
+      if (!navigator.geolocation) return listo('sin geolocalización');
+      navigator.geolocation.getCurrentPosition(function () { listo('concedida'); }, function (e) { listo(e.code); });
+      setTimeout(function () { listo('sin respuesta'); }, 3000);
+    });
     document.getElementById('estado').textContent = 'hecho';
     await shell.invocar('fin', { resultados: r });
   })();

@@ -33,6 +33,7 @@ AplicacionGtk::AplicacionGtk(std::string politica, PaginaServida pagina,
     : servicios_(std::move(servicios)) {
     // The page keeps nothing on disk: no cookies, caches or storage of its own.
     contexto_ = webkit_web_context_new_ephemeral();
+    origenes_imagen_ = origenes_de_directiva(politica, "img-src");
     registrar_esquema(contexto_, std::move(politica), std::move(pagina));
     icono_ = icono_aplicacion();
     if (icono_) gtk_window_set_default_icon(icono_);
@@ -64,7 +65,7 @@ Fallo AplicacionGtk::crear_ventana_aqui(ParametrosVentana parametros, Manejadore
     if (ventana(parametros.etiqueta)) return "ya hay una ventana «" + parametros.etiqueta + "»";
     const std::string etiqueta = parametros.etiqueta;
     auto nueva = VentanaGtk::crear(contexto_, servicios_, std::move(parametros), std::move(manejadores),
-                                   [this](const std::string& e) { ventana_destruida(e); });
+                                   origenes_imagen_, [this](const std::string& e) { ventana_destruida(e); });
     std::lock_guard bloqueo(cerrojo_);
     ventanas_[etiqueta] = std::move(nueva);
     return std::nullopt;

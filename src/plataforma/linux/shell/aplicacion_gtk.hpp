@@ -46,6 +46,7 @@ private:
     GdkPixbuf* icono_ = nullptr;
     GMainLoop* bucle_ = nullptr;
     std::shared_ptr<const ServiciosPuente> servicios_;
+    std::vector<std::string> origenes_imagen_;
     std::atomic<int> codigo_{0};
 
     std::mutex cerrojo_;

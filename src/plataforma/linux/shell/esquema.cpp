@@ -5,6 +5,7 @@
 #include <brotli/decode.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -92,7 +93,41 @@ void al_pedir(WebKitURISchemeRequest* peticion, gpointer datos) noexcept {
     });
 }
 
+std::vector<std::string_view> palabras(std::string_view texto) {
+    std::vector<std::string_view> salida;
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const auto inicio = texto.find_first_not_of(" \t", i);
+        if (inicio == std::string_view::npos) break;
+        const auto fin = std::min(texto.find_first_of(" \t", inicio), texto.size());
+        salida.push_back(texto.substr(inicio, fin - inicio));
+        i = fin;
+    }
+    return salida;
+}
+
 }  // namespace
+
+std::vector<std::string> origenes_de_directiva(std::string_view politica, std::string_view directiva) {
+    std::vector<std::string> origenes;
+    std::size_t i = 0;
+    while (i <= politica.size()) {
+        const auto fin = std::min(politica.find(';', i), politica.size());
+        const auto partes = palabras(politica.substr(i, fin - i));
+        i = fin + 1;
+        if (partes.empty() || partes.front() != directiva) continue;
+        for (std::size_t j = 1; j < partes.size(); ++j) {
+            const auto fuente = partes[j];
+            const auto separador = fuente.find("://");
+            if (separador == std::string_view::npos || separador == 0 || fuente.find('*') != std::string_view::npos)
+                continue;
+            auto origen = std::string(fuente);
+            while (origen.size() > separador + 3 && origen.back() == '/') origen.pop_back();
+            origenes.push_back(std::move(origen));
+        }
+    }
+    return origenes;
+}
 
 PaginaServida pagina_del_launcher() { return {incrustado::pagina(), "ui"}; }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tkvl::plataforma::gtk {
 
@@ -25,6 +26,10 @@ PaginaServida pagina_del_launcher();
 
 // Registers the scheme on the context; every response carries the policy.
 void registrar_esquema(WebKitWebContext* contexto, std::string politica, PaginaServida pagina);
+
+// The origins ("scheme://host[:port]") a directive of the policy names, e.g. "img-src";
+// keywords, schemes and wildcards are left out.
+std::vector<std::string> origenes_de_directiva(std::string_view politica, std::string_view directiva);
 
 struct ArchivoPagina {
     std::string tipo;   // content type

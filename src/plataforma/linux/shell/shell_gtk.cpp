@@ -19,6 +19,11 @@ ResultadoShell ejecutar_shell(std::vector<std::string> argumentos, ArranqueShell
 
 ResultadoShell gtk::ejecutar_shell_con(std::vector<std::string> argumentos, ArranqueShell arranque,
                                        PaginaServida pagina) {
+    // WebKit would open a remote inspector on these, letting any local program drive
+    // the page; nothing has started a thread yet.
+    for (const char* nombre : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"}) g_unsetenv(nombre);
+    // Drawn without compositing: the web process takes half the memory and the page is up sooner.
+    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
     // A second start only hands its command line over: no display, no setup step.
     auto instancia = gtk::tomar_instancia(std::string(identidad::identificador), argumentos);
     if (instancia.segunda) return {0, {}};

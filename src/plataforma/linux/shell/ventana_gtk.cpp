@@ -3,6 +3,7 @@
 #include "plataforma/linux/shell/esquema.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tkvl::plataforma::gtk {
@@ -33,11 +34,13 @@ WebKitSettings* ajustes_vista() {
 
 std::shared_ptr<VentanaGtk> VentanaGtk::crear(WebKitWebContext* contexto, std::shared_ptr<const ServiciosPuente> servicios,
                                               ParametrosVentana p, ManejadoresVentana manejadores,
+                                              std::vector<std::string> origenes_imagen,
                                               std::function<void(const std::string&)> al_destruir) {
     std::shared_ptr<VentanaGtk> v(new VentanaGtk());
     v->etiqueta_ = p.etiqueta;
     v->manejadores_ = std::move(manejadores);
     v->al_destruir_ = std::move(al_destruir);
+    v->origenes_imagen_ = std::move(origenes_imagen);
 
     GtkWidget* ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     v->ventana_ = ventana;
@@ -84,6 +87,7 @@ void VentanaGtk::conectar_senales() {
     g_signal_connect(ventana_, "window-state-event", G_CALLBACK(al_cambiar_estado), this);
     g_signal_connect(vista_, "button-press-event", G_CALLBACK(al_pulsar), this);
     g_signal_connect(vista_, "decide-policy", G_CALLBACK(al_decidir), this);
+    g_signal_connect(vista_, "permission-request", G_CALLBACK(al_pedir_permiso), this);
     g_signal_connect(vista_, "load-changed", G_CALLBACK(al_cambiar_carga), this);
     g_signal_connect(vista_, "create", G_CALLBACK(al_crear), this);
 }
@@ -191,25 +195,49 @@ gboolean VentanaGtk::al_pulsar(GtkWidget*, GdkEventButton* evento, gpointer dato
     return FALSE;  // the page gets the press as well
 }
 
+bool VentanaGtk::navegacion_permitida(WebKitNavigationPolicyDecision* decision, bool ventana_nueva) {
+    auto* accion = webkit_navigation_policy_decision_get_navigation_action(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
+    const std::string_view url = uri ? uri : "";
+    if (ventana_nueva) {
+        // The handler may open the link outside; a window never opens here.
+        if (manejadores_.abrir_enlace_externo) manejadores_.abrir_enlace_externo(url);
+        return false;
+    }
+    return manejadores_.al_navegar && manejadores_.al_navegar(url);
+}
+
+bool VentanaGtk::respuesta_permitida(WebKitResponsePolicyDecision* decision) const {
+    WebKitURIResponse* respuesta = webkit_response_policy_decision_get_response(decision);
+    const char* uri = webkit_uri_response_get_uri(respuesta);
+    const std::string_view url = uri ? uri : "";
+    if (url.starts_with(raiz_pagina)) return true;
+    const char* tipo = webkit_uri_response_get_mime_type(respuesta);
+    if (!tipo || !std::string_view(tipo).starts_with("image/")) return false;
+    const std::string origen = origen_de(uri);
+    return std::find(origenes_imagen_.begin(), origenes_imagen_.end(), origen) != origenes_imagen_.end();
+}
+
 gboolean VentanaGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType tipo,
                                 gpointer datos) noexcept {
     auto* v = static_cast<VentanaGtk*>(datos);
-    if (tipo != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && tipo != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-        return FALSE;
+    // Every decision is made here; whatever is not allowed below is ignored.
     bool permitir = false;
     borde("navegación", [&] {
-        auto* accion = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
-        const std::string_view url = uri ? uri : "";
-        if (tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-            // The handler may open the link outside; a window never opens here.
-            if (v->manejadores_.abrir_enlace_externo) v->manejadores_.abrir_enlace_externo(url);
-            return;
-        }
-        permitir = v->manejadores_.al_navegar ? v->manejadores_.al_navegar(url) : false;
+        if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            permitir = v->navegacion_permitida(WEBKIT_NAVIGATION_POLICY_DECISION(decision),
+                                               tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
+        else if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+            permitir = v->respuesta_permitida(WEBKIT_RESPONSE_POLICY_DECISION(decision));
     });
     if (permitir) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean VentanaGtk::al_pedir_permiso(WebKitWebView*, WebKitPermissionRequest* peticion, gpointer) noexcept {
+    // The page needs nothing of the browser's: no notifications, location, devices or clipboard.
+    webkit_permission_request_deny(peticion);
     return TRUE;
 }
 

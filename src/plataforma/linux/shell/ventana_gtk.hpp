@@ -10,15 +10,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tkvl::plataforma::gtk {
 
 // Every operation may be called from any thread; the work runs on the main thread.
 class VentanaGtk final : public Ventana, public std::enable_shared_from_this<VentanaGtk> {
 public:
-    // Main thread only. `al_destruir` runs once when GTK destroys the window.
+    // Main thread only. `al_destruir` runs once when GTK destroys the window;
+    // `origenes_imagen` are the picture hosts the page's policy allows.
     static std::shared_ptr<VentanaGtk> crear(WebKitWebContext* contexto, std::shared_ptr<const ServiciosPuente> servicios,
                                              ParametrosVentana parametros, ManejadoresVentana manejadores,
+                                             std::vector<std::string> origenes_imagen,
                                              std::function<void(const std::string&)> al_destruir);
     ~VentanaGtk() override;
 
@@ -49,14 +52,18 @@ private:
     static gboolean al_cambiar_estado(GtkWidget*, GdkEventWindowState*, gpointer) noexcept;
     static gboolean al_pulsar(GtkWidget*, GdkEventButton*, gpointer) noexcept;
     static gboolean al_decidir(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer) noexcept;
+    static gboolean al_pedir_permiso(WebKitWebView*, WebKitPermissionRequest*, gpointer) noexcept;
     static void al_cambiar_carga(WebKitWebView*, WebKitLoadEvent, gpointer) noexcept;
     static GtkWidget* al_crear(WebKitWebView*, WebKitNavigationAction*, gpointer) noexcept;
 
     void redimensionada();
+    bool navegacion_permitida(WebKitNavigationPolicyDecision* decision, bool ventana_nueva);
+    bool respuesta_permitida(WebKitResponsePolicyDecision* decision) const;
 
     std::string etiqueta_;
     ManejadoresVentana manejadores_;
     std::function<void(const std::string&)> al_destruir_;
+    std::vector<std::string> origenes_imagen_;
     GtkWidget* ventana_ = nullptr;  // main thread only; null once destroyed
     WebKitWebView* vista_ = nullptr;
     int ancho_ = 0, alto_ = 0;

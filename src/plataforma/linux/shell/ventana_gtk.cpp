@@ -250,6 +250,15 @@ void VentanaGtk::al_cambiar_carga(WebKitWebView*, WebKitLoadEvent evento, gpoint
     });
 }
 
-GtkWidget* VentanaGtk::al_crear(WebKitWebView*, WebKitNavigationAction*, gpointer) noexcept { return nullptr; }
+// A script's window.open comes here rather than through the new-window policy: the link
+// gets the same treatment, and no window is ever made.
+GtkWidget* VentanaGtk::al_crear(WebKitWebView*, WebKitNavigationAction* accion, gpointer datos) noexcept {
+    auto* v = static_cast<VentanaGtk*>(datos);
+    borde("ventana nueva", [&] {
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
+        if (v->manejadores_.abrir_enlace_externo) v->manejadores_.abrir_enlace_externo(uri ? uri : "");
+    });
+    return nullptr;
+}
 
 }  // namespace tkvl::plataforma::gtk

@@ -39,16 +39,6 @@ std::atomic<bool> bandera_saliendo{false};
 constexpr std::uint64_t unidades_1970 = 116'444'736'000'000'000ULL;
 constexpr std::uintmax_t limite_log = 524'288;
 
-bool nombre_evento_valido(std::string_view nombre) {
-    if (nombre.empty()) return false;
-    for (unsigned char c : nombre) {
-        const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '/' || c == ':' || c == '_';
-        if (!valido) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void fijar_app(std::shared_ptr<plataforma::Aplicacion> app) { celda_app.fijar(std::move(app)); }
@@ -91,7 +81,7 @@ const ClienteHttp& cliente_http() {
 bool saliendo() { return bandera_saliendo.load(); }
 
 void emitir_a_principal(std::string_view evento, Json payload) {
-    if (!hay_app() || !nombre_evento_valido(evento)) return;
+    if (!hay_app() || !plataforma::nombre_evento_valido(evento)) return;
     app().emitir("principal", evento, json_compacto(payload));
 }
 

@@ -13,6 +13,18 @@
 
 namespace tkvl::plataforma {
 
+// The names an event may have: letters, digits and "-/:_", not empty. Anything else is
+// neither sent nor listened to.
+inline bool nombre_evento_valido(std::string_view nombre) {
+    if (nombre.empty()) return false;
+    for (unsigned char c : nombre) {
+        const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '/' || c == ':' || c == '_';
+        if (!valido) return false;
+    }
+    return true;
+}
+
 // An error description from the shell or the system; none means success.
 using Fallo = std::optional<std::string>;
 

@@ -1,6 +1,7 @@
 #include "plataforma/linux/shell/puente.hpp"
 
 #include "base/incrustado.hpp"
+#include "plataforma/aplicacion.hpp"
 #include "plataforma/linux/shell/compat.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
 
@@ -15,16 +16,6 @@ namespace tkvl::plataforma::gtk {
 namespace {
 
 constexpr const char* nombre_canal = "tkvl";
-
-bool nombre_evento_valido(std::string_view nombre) {
-    if (nombre.empty()) return false;
-    for (unsigned char c : nombre) {
-        const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '/' || c == ':' || c == '_';
-        if (!valido) return false;
-    }
-    return true;
-}
 
 // One page request's reply: sent once, on the main thread; a request dropped
 // unanswered is refused when its last owner lets go.

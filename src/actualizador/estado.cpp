@@ -55,4 +55,9 @@ EstadoActualizacion clonar_actualizacion() {
 // The check itself is not built yet: nothing is started.
 void iniciar_actualizacion() {}
 
+std::filesystem::path carpeta_actualizacion() { return carpeta_local() / "tkvl-launcher-actualizacion"; }
+
+// The re-check is not built yet: it ends at once.
+asio::awaitable<void> bucle_actualizacion() { co_return; }
+
 }  // namespace tkvl

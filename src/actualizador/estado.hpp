@@ -3,6 +3,9 @@
 
 #include "base/json.hpp"
 
+#include <asio/awaitable.hpp>
+
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 
@@ -27,5 +30,11 @@ EstadoActualizacion clonar_actualizacion();
 
 // Starts an update check unless the copy is portable or a check is running.
 void iniciar_actualizacion();
+
+// The update download folder `tkvl-launcher-actualizacion` in the local data folder.
+std::filesystem::path carpeta_actualizacion();
+
+// The hourly re-check of an installed copy; its first run is one hour after start.
+asio::awaitable<void> bucle_actualizacion();
 
 }  // namespace tkvl

@@ -1,6 +1,8 @@
-// The sample community web site on its own: `web-de-prueba [port] [--registro <file>]`
-// (default port 3090) serves the sample data on 127.0.0.1 until it is interrupted;
-// with --registro it appends a line per request to the file.
+// The sample community web site on its own:
+// `web-de-prueba [port] [--registro <file>] [--descargas <folder>]` (default port 3090)
+// serves the sample data on 127.0.0.1 until it is interrupted; with --registro it
+// appends a line per request to the file, with --descargas it serves that folder's
+// files under /descargas/.
 #include "soporte/web_prueba.hpp"
 
 #include <csignal>
@@ -12,12 +14,13 @@
 int main(int argc, char** argv) {
     unsigned long puerto = 3090;
     const char* registro = nullptr;
+    const char* descargas = nullptr;
     bool bien = true;
     for (int i = 1; i < argc && bien; ++i) {
         const std::string argumento = argv[i];
-        if (argumento == "--registro") {
+        if (argumento == "--registro" || argumento == "--descargas") {
             bien = i + 1 < argc;
-            if (bien) registro = argv[++i];
+            if (bien) (argumento == "--registro" ? registro : descargas) = argv[++i];
             continue;
         }
         char* fin = nullptr;
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
         bien = fin && *fin == '\0' && puerto > 0 && puerto <= 65535;
     }
     if (!bien) {
-        std::fprintf(stderr, "uso: %s [puerto] [--registro <archivo>]\n", argv[0]);
+        std::fprintf(stderr, "uso: %s [puerto] [--registro <archivo>] [--descargas <carpeta>]\n", argv[0]);
         return 2;
     }
     // Wait for the signal synchronously: block it before any thread starts.
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no se puede escribir en %s\n", registro);
             return 1;
         }
+        if (descargas) web.servir_descargas(descargas);
         std::printf("web de prueba en %s\n", web.base().c_str());
         std::fflush(stdout);
         int senal = 0;

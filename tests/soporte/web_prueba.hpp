@@ -63,6 +63,9 @@ struct RespuestaPrueba {
     bool colgar = false;
     // Sends the head and half of the body, then stalls.
     bool cortar_cuerpo = false;
+    // Sends the body in pieces of this many bytes (0: whole), waiting between them.
+    std::size_t trozo = 0;
+    std::chrono::milliseconds pausa_trozo{0};
 };
 
 class WebPrueba {
@@ -90,6 +93,10 @@ public:
     // From now on appends a line per request to the file, as it arrives:
     // "<method> <path> <ms since 1970>". False when the file cannot be opened.
     bool registrar_en(const std::filesystem::path& archivo);
+
+    // Serves the files of this folder under /descargas/ (streamed from disk) in place
+    // of the sample downloads; an empty path goes back to those.
+    void servir_descargas(std::filesystem::path carpeta);
 
     // Every request so far, in arrival order (recorded before any delay).
     std::vector<PeticionRecibida> peticiones() const;
@@ -122,6 +129,7 @@ private:
     std::map<std::string, std::chrono::milliseconds, std::less<>> retrasos_;
     std::vector<PeticionRecibida> peticiones_;
     std::FILE* registro_ = nullptr;
+    std::filesystem::path descargas_;
     int siguiente_reporte_ = 1000;
 };
 

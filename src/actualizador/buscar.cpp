@@ -221,9 +221,15 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     auto peticion = peticion_descarga(nombre, beta);
     const auto resultado = co_await descargar_en_bloqueo(cliente_http(), std::move(peticion), std::move(receptor),
                                                          opciones.espera_pieza);
-    if (bajada->fallo) co_return std::move(bajada->fallo);
-    if (resultado.fin == ResultadoDescarga::Fin::parada) co_return "la descarga se ha parado";
-    if (resultado.fin != ResultadoDescarga::Fin::completa) co_return resultado.error;
+    if (resultado.fin != ResultadoDescarga::Fin::completa) {
+        // Nothing half-written stays behind, whatever stopped the transfer.
+        const bool creado = bajada->archivo.abierto();
+        bajada->archivo.cerrar();
+        std::string fallo = bajada->fallo                                         ? std::move(*bajada->fallo)
+                            : resultado.fin == ResultadoDescarga::Fin::parada ? "la descarga se ha parado"
+                                                                               : resultado.error;
+        co_return creado ? borrar_sin_error(parcial, std::move(fallo)) : fallo;
+    }
 
     if (auto fallo = bajada->archivo.volcar()) co_return fallo;
     const auto digesto = bajada->suma.terminar();

@@ -1,8 +1,16 @@
 #include "soporte/publicacion.hpp"
 
+#include "actualizador/estado.hpp"
 #include "actualizador/firma.hpp"
 #include "base/base64.hpp"
 #include "base/cripto.hpp"
+#include "nucleo/comun.hpp"
+#include "soporte/app_doble.hpp"
+#include "soporte/estado_prueba.hpp"
+#include "soporte/llamadas.hpp"
+#include "soporte/web_prueba.hpp"
+
+#include <algorithm>
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -69,6 +77,47 @@ void CarpetaDescargas::publicar(std::string_view version, std::string_view insta
     escribir(std::string(canal) + ".yml", descripcion(version, instalador));
     escribir(nombre, instalador);
     escribir(nombre + ".sig", firmante.firmar(mensaje_firmado(version, sha512_hex(instalador))) + "\n");
+}
+
+PruebaActualizacion::PruebaActualizacion() : web(web_en_marcha()) {
+    fijar_version("2.0.1");
+    app_doble().reiniciar();
+    reiniciar_estado_datos();
+    descartar_instalador();
+    web.servir_descargas(descargas.ruta());
+}
+
+PruebaActualizacion::~PruebaActualizacion() {
+    descartar_instalador();
+    web.servir_descargas({});
+}
+
+OpcionesBusqueda PruebaActualizacion::opciones() const {
+    return OpcionesBusqueda{{clave.publica()}, std::chrono::seconds(5)};
+}
+
+FalloActualizacion PruebaActualizacion::buscar() const { return ejecutar(buscar_actualizacion(opciones())); }
+
+std::vector<Json> PruebaActualizacion::eventos() {
+    std::vector<Json> cargas;
+    for (const auto& evento : app_doble().eventos())
+        if (evento.evento == "actualizacion") cargas.push_back(Json::parse(evento.json));
+    return cargas;
+}
+
+std::vector<std::string> PruebaActualizacion::archivos_actualizacion() {
+    std::vector<std::string> nombres;
+    std::error_code error;
+    for (const auto& entrada : std::filesystem::directory_iterator(carpeta_actualizacion(), error))
+        nombres.push_back(entrada.path().filename().string());
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+}
+
+std::string PruebaActualizacion::log() const {
+    std::error_code error;
+    const auto ruta = entorno.datos() / "launcher.log";
+    return std::filesystem::exists(ruta, error) ? leer_archivo(ruta) : std::string();
 }
 
 }  // namespace tkvl::prueba

@@ -3,7 +3,13 @@
 // lays them out.
 #pragma once
 
+#include "actualizador/buscar.hpp"
+#include "base/json.hpp"
 #include "soporte/entorno.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +57,28 @@ public:
 
 private:
     CarpetaTemporal carpeta_;
+};
+
+class WebPrueba;
+
+// A running 2.0.1 in fresh folders, the fake site serving a downloads folder, a key
+// pair of the test's own that the checks trust, and nothing prepared.
+class PruebaActualizacion : public ::testing::Test {
+protected:
+    PruebaActualizacion();
+    ~PruebaActualizacion() override;
+
+    OpcionesBusqueda opciones() const;
+    FalloActualizacion buscar() const;
+    // The payloads of the `actualizacion` events so far.
+    static std::vector<Json> eventos();
+    static std::vector<std::string> archivos_actualizacion();
+    std::string log() const;
+
+    EntornoPrueba entorno;
+    WebPrueba& web;
+    CarpetaDescargas descargas;
+    ParEd25519 clave;
 };
 
 }  // namespace tkvl::prueba

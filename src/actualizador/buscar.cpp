@@ -96,6 +96,8 @@ std::variant<bool, std::string> es_mas_nueva(const std::string& ofrecida) {
 // The streamed download of steps 13 to 16: status, partial file, size guard, digest,
 // progress. Runs on the transfer's thread.
 struct Bajada {
+    Bajada(const std::string& n, const std::filesystem::path& p, std::uint64_t t) : nombre(n), parcial(p), tamano(t) {}
+
     const std::string& nombre;
     const std::filesystem::path& parcial;
     std::uint64_t tamano;
@@ -215,7 +217,7 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     const auto final = carpeta / nombre;
     const auto parcial = carpeta / (nombre + ".parcial");
 
-    auto bajada = std::make_shared<Bajada>(Bajada{nombre, parcial, descripcion.tamano});
+    auto bajada = std::make_shared<Bajada>(nombre, parcial, descripcion.tamano);
     ReceptorDescarga receptor{[bajada](long estado) { return bajada->empezar(estado); },
                               [bajada](std::string_view trozo) { return bajada->recibir(trozo); }};
     auto peticion = peticion_descarga(nombre, beta);

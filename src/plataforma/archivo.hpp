@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -31,6 +32,8 @@ public:
 
 private:
     int fd_ = -1;
+    std::uint64_t escritos_ = 0;
+    std::uint64_t enviados_ = 0;
 };
 
 // A file held open for reading that others cannot change through its name while it is

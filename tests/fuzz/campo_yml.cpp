@@ -1,6 +1,6 @@
 // Any description text gives, for each of the update check's four patterns, either
-// nothing or a field that lies within one line of the text, trimmed of blanks and
-// quotes at both ends; the size field holds only digits.
+// nothing or a field that lies within one line of the text with no quote at either end
+// (blanks go first, so a blank inside quotes stays); the size field holds only digits.
 #include "actualizador/buscar.hpp"
 
 #include <cstddef>
@@ -9,9 +9,7 @@
 
 namespace {
 
-bool es_blanco_o_comilla(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\'' || c == '"';
-}
+bool es_comilla(char c) { return c == '\'' || c == '"'; }
 
 }  // namespace
 
@@ -22,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     for (const auto patron : patrones) {
         const auto campo = tkvl::campo_yml(texto, patron);
         if (!campo || campo->empty()) continue;
-        if (es_blanco_o_comilla(campo->front()) || es_blanco_o_comilla(campo->back())) __builtin_trap();
+        if (es_comilla(campo->front()) || es_comilla(campo->back())) __builtin_trap();
         if (campo->find('\n') != std::string::npos || texto.find(*campo) == std::string_view::npos) __builtin_trap();
         if (patron == patrones[3] && campo->find_first_not_of("0123456789") != std::string::npos) __builtin_trap();
     }

@@ -1,5 +1,6 @@
 // The sample community web site on its own:
-// `web-de-prueba [port] [--registro <file>] [--descargas <folder>]` (default port 3090)
+// `web-de-prueba [port] [--registro <file>] [--descargas <folder>]` (default port 3090;
+// 0 lets the system choose, and the first line printed names the address)
 // serves the sample data on 127.0.0.1 until it is interrupted; with --registro it
 // appends a line per request to the file, with --descargas it serves that folder's
 // files under /descargas/.
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         }
         char* fin = nullptr;
         puerto = std::strtoul(argv[i], &fin, 10);
-        bien = fin && *fin == '\0' && puerto > 0 && puerto <= 65535;
+        bien = fin && *fin == '\0' && fin != argv[i] && puerto <= 65535;
     }
     if (!bien) {
         std::fprintf(stderr, "uso: %s [puerto] [--registro <archivo>] [--descargas <carpeta>]\n", argv[0]);

@@ -14,6 +14,8 @@ namespace {
 
 std::string error_sistema(int codigo = errno) { return std::strerror(codigo); }
 
+constexpr std::uint64_t tramo_escritura = 8u << 20;
+
 void cerrar_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -22,11 +24,14 @@ void cerrar_fd(int& fd) {
 }  // namespace
 
 ArchivoEscritura::~ArchivoEscritura() { cerrar(); }
-ArchivoEscritura::ArchivoEscritura(ArchivoEscritura&& otro) noexcept : fd_(std::exchange(otro.fd_, -1)) {}
+ArchivoEscritura::ArchivoEscritura(ArchivoEscritura&& otro) noexcept
+    : fd_(std::exchange(otro.fd_, -1)), escritos_(otro.escritos_), enviados_(otro.enviados_) {}
 ArchivoEscritura& ArchivoEscritura::operator=(ArchivoEscritura&& otro) noexcept {
     if (this != &otro) {
         cerrar();
         fd_ = std::exchange(otro.fd_, -1);
+        escritos_ = otro.escritos_;
+        enviados_ = otro.enviados_;
     }
     return *this;
 }
@@ -35,6 +40,7 @@ std::optional<std::string> ArchivoEscritura::crear(const std::filesystem::path& 
     cerrar();
     if (::unlink(ruta.c_str()) != 0 && errno != ENOENT) return error_sistema();
     fd_ = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    escritos_ = enviados_ = 0;
     if (fd_ < 0) return error_sistema();
     return std::nullopt;
 }
@@ -48,6 +54,14 @@ std::optional<std::string> ArchivoEscritura::escribir(std::string_view datos) {
             return error_sistema();
         }
         datos.remove_prefix(static_cast<std::size_t>(escritos));
+        escritos_ += static_cast<std::uint64_t>(escritos);
+    }
+    // Start writing back what has piled up, so that the flush at the end waits for
+    // little; the download goes on meanwhile.
+    if (escritos_ - enviados_ >= tramo_escritura) {
+        ::sync_file_range(fd_, static_cast<off_t>(enviados_), static_cast<off_t>(escritos_ - enviados_),
+                          SYNC_FILE_RANGE_WRITE);
+        enviados_ = escritos_;
     }
     return std::nullopt;
 }

@@ -90,7 +90,7 @@ struct Banco {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(tubo[1], 1);
             ::close(tubo[0]);
-            ::execl(programa.c_str(), programa.c_str(), "0", "--descargas", descargas.c_str(), nullptr);
+            ::execl(programa.c_str(), programa.c_str(), "--puerto", "0", "--descargas", descargas.c_str(), nullptr);
             std::_Exit(127);
         }
         ::close(tubo[1]);

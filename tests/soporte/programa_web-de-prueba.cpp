@@ -1,9 +1,9 @@
 // The sample community web site on its own:
-// `web-de-prueba [port] [--registro <file>] [--descargas <folder>]` (default port 3090;
-// 0 lets the system choose, and the first line printed names the address)
-// serves the sample data on 127.0.0.1 until it is interrupted; with --registro it
-// appends a line per request to the file, with --descargas it serves that folder's
-// files under /descargas/.
+// `web-de-prueba [port | --puerto <port>] [--registro <file>] [--descargas <folder>]`
+// (default port 3090) serves the sample data on 127.0.0.1 until it is interrupted; port
+// 0 lets the system choose one, and the first line printed names the base URL with the
+// port taken. With --registro it appends a line per request to the file, with
+// --descargas it serves that folder's files under /descargas/.
 #include "soporte/web_prueba.hpp"
 
 #include <csignal>
@@ -24,12 +24,19 @@ int main(int argc, char** argv) {
             if (bien) (argumento == "--registro" ? registro : descargas) = argv[++i];
             continue;
         }
+        const bool con_opcion = argumento == "--puerto";
+        if (con_opcion && ++i >= argc) {
+            bien = false;
+            break;
+        }
+        const char* valor = argv[i];
         char* fin = nullptr;
-        puerto = std::strtoul(argv[i], &fin, 10);
-        bien = fin && *fin == '\0' && fin != argv[i] && puerto <= 65535;
+        puerto = std::strtoul(valor, &fin, 10);
+        bien = *valor != '\0' && fin && *fin == '\0' && (puerto > 0 || con_opcion) && puerto <= 65535;
     }
     if (!bien) {
-        std::fprintf(stderr, "uso: %s [puerto] [--registro <archivo>] [--descargas <carpeta>]\n", argv[0]);
+        std::fprintf(stderr, "uso: %s [puerto | --puerto <puerto>] [--registro <archivo>] [--descargas <carpeta>]\n",
+                     argv[0]);
         return 2;
     }
     // Wait for the signal synchronously: block it before any thread starts.

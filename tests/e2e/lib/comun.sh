@@ -30,14 +30,17 @@
 #   puerto_libre                        prints a free port on 127.0.0.1 that the system chose
 #   escucha PUERTO                      something accepts connections on 127.0.0.1:PUERTO
 # The sample web site (build/web-de-prueba, on a port the system chooses):
-#   web_iniciar                         starts it; sets WEB_BASE, WEB_PUERTO, WEB_REGISTRO
-#                                       and exports TKVL_API=WEB_BASE
+#   web_iniciar [ARGUMENTOS...]         starts it (with its own options, such as
+#                                       --descargas CARPETA); sets WEB_BASE, WEB_PUERTO,
+#                                       WEB_REGISTRO and exports TKVL_API=WEB_BASE
 #   web_marca                           how many requests it has had so far
 #   web_pedida RUTA [MARCA]             a request for RUTA ("/api/estado", or with a
 #                                       method: "POST /api/x") arrived after MARCA
 #   web_esperar_peticion LÍMITE RUTA [MARCA]
 # The launcher (build/toravel-kelvane-launcher; output in E2E_TMP/lanzador.{out,err}):
 #   lanzador_iniciar [ARGUMENTOS...]    starts it in the background; sets LANZADOR_PID
+#                                       (LANZADOR_PROGRAMA, when set, is run instead:
+#                                       an installed copy elsewhere)
 #   lanzador_vivo                       it is still running
 #   lanzador_esperar_fin LÍMITE         waits for it to end; sets LANZADOR_CODIGO
 #   lanzador_termina_con LÍMITE CÓDIGO  it ends within LÍMITE seconds with that exit code
@@ -165,7 +168,7 @@ web_iniciar() {
   [[ -x "$programa" ]] || abortar "falta $programa"
   WEB_REGISTRO="$E2E_TMP/peticiones.log"
   : >"$WEB_REGISTRO"
-  _e2e_fondo "$programa" --puerto 0 --registro "$WEB_REGISTRO" >"$salida" 2>"$E2E_TMP/web.err"
+  _e2e_fondo "$programa" --puerto 0 --registro "$WEB_REGISTRO" "$@" >"$salida" 2>"$E2E_TMP/web.err"
   esperar 10 grep -q '[0-9]' "$salida" || abortar "la web de prueba no dice su puerto" "$E2E_TMP/web.err"
   linea="$(head -n 1 "$salida")"
   [[ "$linea" =~ ([0-9]+)[^0-9]*$ ]] || abortar "la web de prueba no dice su puerto" "$salida"
@@ -191,7 +194,7 @@ web_esperar_peticion() {
 # --- the launcher ----------------------------------------------------------------------
 
 lanzador_iniciar() {
-  local programa="$E2E_BUILD/toravel-kelvane-launcher"
+  local programa="${LANZADOR_PROGRAMA:-$E2E_BUILD/toravel-kelvane-launcher}"
   [[ -x "$programa" ]] || abortar "falta $programa"
   _e2e_fondo "$programa" "$@" >>"$E2E_TMP/lanzador.out" 2>>"$E2E_TMP/lanzador.err"
   LANZADOR_PID=${_e2e_pids[-1]}

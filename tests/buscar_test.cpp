@@ -257,17 +257,22 @@ TEST_F(BuscarTest, UnServidorLentoDeUnByteCadaVezLlegaAlFinal) {
     EXPECT_EQ(estado(), "lista");
 }
 
-TEST_F(BuscarTest, UnaDescargaParadaSeCorta) {
+TEST_F(BuscarTest, UnaDescargaParadaSeCortaTambienSiNoLlegaNiLaCabecera) {
     const std::string instalador(1000, 'p');
     publicar("2.0.2", instalador);
-    prueba::RespuestaPrueba parada{200, instalador, "application/octet-stream"};
-    parada.cortar_cuerpo = true;
-    web.responder("/descargas/" + nombre_instalador("2.0.2"), parada);
+    prueba::RespuestaPrueba a_medias{200, instalador, "application/octet-stream"};
+    a_medias.cortar_cuerpo = true;
+    prueba::RespuestaPrueba muda;
+    muda.colgar = true;
     auto opciones_cortas = opciones();
     opciones_cortas.espera_pieza = 600ms;
-    const auto inicio = std::chrono::steady_clock::now();
-    EXPECT_EQ(prueba::ejecutar(buscar_actualizacion(opciones_cortas)), "la descarga se ha parado");
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
+    for (const auto& [nombre, respuesta] : {std::pair{"a medias", a_medias}, std::pair{"sin cabecera", muda}}) {
+        web.responder("/descargas/" + nombre_instalador("2.0.2"), respuesta);
+        const auto inicio = std::chrono::steady_clock::now();
+        EXPECT_EQ(prueba::ejecutar(buscar_actualizacion(opciones_cortas)), "la descarga se ha parado") << nombre;
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s) << nombre;
+        EXPECT_EQ(archivos_actualizacion(), std::vector<std::string>{}) << nombre;
+    }
 }
 
 TEST_F(BuscarTest, ElTokenSoloViajaEnElCanalBeta) {

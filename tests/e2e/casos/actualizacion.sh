@@ -45,7 +45,8 @@ preparar() {
 preparar "reiniciar"
 comprobar "la página pide latest.yml, el instalador y su firma" \
   bash -c "grep -q 'GET /descargas/latest.yml ' '$WEB_REGISTRO' && grep -q 'GET /descargas/$instalador ' '$WEB_REGISTRO' && grep -q 'GET /descargas/$instalador.sig ' '$WEB_REGISTRO'"
-if pagina_esperar_texto "La versión v2.0.2 está lista" 10; then
+# The strip's button is shown only with a prepared version (its text is in the capture).
+if pagina_lugar "Reiniciar y actualizar" 15 >/dev/null; then
   ok "la página muestra la franja de actualización"
   captura e2e-actualizacion-lista
 else
@@ -78,7 +79,7 @@ else
   fallo "la firma rechaza el instalador cambiado" "$registro"
 fi
 comprobar "la carpeta de actualización queda vacía" bash -c "[[ -z \"\$(ls -A '$carpeta_actualizacion' 2>/dev/null)\" ]]"
-comprobar "la página no ofrece reiniciar" no pagina_esperar_texto "está lista" 3
+comprobar "la página no ofrece reiniciar" no pagina_lugar "Reiniciar y actualizar" 3
 captura e2e-actualizacion-manual
 bandeja_elegir Salir || fallo "el menú de la bandeja tiene «Salir»"
 comprobar "«Salir» sin nada preparado termina con 0" lanzador_termina_con 15 0

@@ -71,6 +71,14 @@ protected:
     void responder_yml(std::string texto) const {
         web.responder_texto("/descargas/latest.yml", 200, std::move(texto), "text/yaml; charset=utf-8");
     }
+    // The installer of 2.0.2 published, and served in pieces of `trozo` bytes.
+    void servir_a_trozos(const std::string& instalador, std::size_t trozo, std::chrono::milliseconds pausa) const {
+        publicar("2.0.2", instalador);
+        prueba::RespuestaPrueba lenta{200, instalador, "application/octet-stream"};
+        lenta.trozo = trozo;
+        lenta.pausa_trozo = pausa;
+        web.responder("/descargas/" + nombre_instalador("2.0.2"), lenta);
+    }
     std::size_t pedidas(std::string_view nombre) const { return web.peticiones("/descargas/" + std::string(nombre)).size(); }
     static std::string estado() { return clonar_actualizacion().value("estado", ""); }
 };
@@ -233,12 +241,7 @@ TEST_F(BuscarTest, TamanoCeroConCuerpoVacioPasa) {
 }
 
 TEST_F(BuscarTest, DiezTrozosDeCienDanCadaDecenaUnaVez) {
-    const std::string instalador(1000, 'z');
-    publicar("2.0.2", instalador);
-    prueba::RespuestaPrueba lenta{200, instalador, "application/octet-stream"};
-    lenta.trozo = 100;
-    lenta.pausa_trozo = 40ms;
-    web.responder("/descargas/" + nombre_instalador("2.0.2"), lenta);
+    servir_a_trozos(std::string(1000, 'z'), 100, 40ms);
     ASSERT_EQ(buscar(), std::nullopt);
     std::vector<int> porcentajes;
     for (const auto& carga : eventos())
@@ -247,12 +250,7 @@ TEST_F(BuscarTest, DiezTrozosDeCienDanCadaDecenaUnaVez) {
 }
 
 TEST_F(BuscarTest, UnServidorLentoDeUnByteCadaVezLlegaAlFinal) {
-    const std::string instalador(300, 'q');
-    publicar("2.0.2", instalador);
-    prueba::RespuestaPrueba lenta{200, instalador, "application/octet-stream"};
-    lenta.trozo = 1;
-    lenta.pausa_trozo = 2ms;
-    web.responder("/descargas/" + nombre_instalador("2.0.2"), lenta);
+    servir_a_trozos(std::string(300, 'q'), 1, 2ms);
     EXPECT_EQ(buscar(), std::nullopt);
     EXPECT_EQ(estado(), "lista");
 }

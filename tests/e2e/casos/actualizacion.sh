@@ -27,14 +27,17 @@ lineas_del_registro() { if [[ -f "$registro" ]]; then wc -l <"$registro"; else e
 en_el_registro() { tail -n +"$(($2 + 1))" "$registro" 2>/dev/null | grep -qF -- "$1"; }
 argumentos_son() { [[ -f "$TKVL_INSTALADOR_REGISTRO" && "$(cat "$TKVL_INSTALADOR_REGISTRO")" == "$1" ]]; }
 
-# Starts the installed copy and waits until it has prepared 2.0.2.
-preparar() {
+# Starts the installed copy and waits until launcher.log has the line.
+arrancar_hasta() {
   local desde
   desde=$(lineas_del_registro)
   rm -f "$TKVL_INSTALADOR_REGISTRO"
   lanzador_iniciar
   ventana_esperar 40 >/dev/null || abortar "la ventana aparece" "$E2E_TMP/lanzador.err"
-  if esperar 30 en_el_registro "actualización 2.0.2 lista" "$desde"; then
+  esperar 30 en_el_registro "$1" "$desde"
+}
+preparar() {
+  if arrancar_hasta "actualización 2.0.2 lista"; then
     ok "$1: la clave integrada acepta la 2.0.2 y queda preparada"
   else
     abortar "$1: la clave integrada acepta la 2.0.2 y queda preparada" "$registro"
@@ -69,11 +72,7 @@ sed -i 's/^exit 0$/exit 1/' "$descargas/$instalador"
 cmp -s "$compartido/$instalador" "$descargas/$instalador" && abortar "el instalador cambiado difiere del firmado"
 suma="$(openssl dgst -sha512 -binary "$descargas/$instalador" | base64 -w0)"
 sed -i -E "s|(sha512: ).*|\1$suma|" "$descargas/latest.yml"
-desde=$(lineas_del_registro)
-rm -f "$TKVL_INSTALADOR_REGISTRO"
-lanzador_iniciar
-ventana_esperar 40 >/dev/null || abortar "la ventana aparece" "$E2E_TMP/lanzador.err"
-if esperar 30 en_el_registro "actualización: la firma no es de Toravel Kelvane" "$desde"; then
+if arrancar_hasta "actualización: la firma no es de Toravel Kelvane"; then
   ok "la firma rechaza el instalador cambiado"
 else
   fallo "la firma rechaza el instalador cambiado" "$registro"

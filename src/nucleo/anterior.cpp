@@ -121,7 +121,8 @@ void importar_sesion_vieja() {
         guardar_sesion(*token);
         escribir_log("sesión de Discord pasada desde Electron");
     }
-    borrar(ruta);
+    std::error_code error;
+    fs::remove(ruta, error);
 }
 
 void borrar_restos_viejos() {

@@ -1,4 +1,4 @@
-#include "nucleo/anterior.hpp"
+#include "aplicacion/anterior.hpp"
 
 #include "base/archivos.hpp"
 #include "base/cripto.hpp"

@@ -1,5 +1,5 @@
 // Taking over from the previous build, on temporary folders and the registry stand-in.
-#include "nucleo/anterior.hpp"
+#include "aplicacion/anterior.hpp"
 
 #include "cuenta/sesion.hpp"
 #include "nucleo/comun.hpp"

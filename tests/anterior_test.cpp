@@ -141,6 +141,8 @@ TEST(ImportarSesionVieja, Casos) {
          std::nullopt, std::nullopt, {fallo_sesion}},
         {"protegido demasiado corto", protegido_con(estado_local(), p.sesion_bin(std::string(13, 'z'))), std::nullopt,
          std::nullopt, {fallo_sesion}},
+        {"sesion.bin es una carpeta", [&] { escribir("sesion.bin/dentro", "x"); }, std::nullopt, std::nullopt,
+         {fallo_sesion}},
         {"ya hay una sesión: se queda", [&] { escribir("sesion.bin", token_40); }, "sesion-actual-0123456789",
          "sesion-actual-0123456789", {}},
     };
@@ -151,7 +153,10 @@ TEST(ImportarSesionVieja, Casos) {
         importar_sesion_vieja();
         EXPECT_EQ(leer_sesion(), caso.sesion_final) << caso.nombre;
         EXPECT_EQ(mensajes_log(), caso.log) << caso.nombre;
-        EXPECT_FALSE(fs::exists(ruta_sesion_vieja())) << caso.nombre;
+        // A folder in its place is not a file to delete: it stays, and is tried again.
+        const bool carpeta = fs::is_directory(ruta_sesion_vieja());
+        EXPECT_EQ(fs::exists(ruta_sesion_vieja()), carpeta) << caso.nombre;
+        if (carpeta) continue;
         // A second start finds nothing to do and says nothing.
         importar_sesion_vieja();
         EXPECT_EQ(mensajes_log(), caso.log) << caso.nombre;

@@ -178,6 +178,7 @@ asio::awaitable<Desenlace> bucle_conexiones(tcp::acceptor& oyente, const std::st
 struct Preparado {
     std::string estado;
     tcp::acceptor oyente;
+    unsigned short puerto;
 };
 
 std::optional<Preparado> preparar(const asio::any_io_executor& ejecutor) {
@@ -190,9 +191,9 @@ std::optional<Preparado> preparar(const asio::any_io_executor& ejecutor) {
     if (!error) oyente.bind(local, error);
     if (!error) oyente.listen(asio::socket_base::max_listen_connections, error);
     if (error) return std::nullopt;
-    oyente.local_endpoint(error);
+    const auto puerto = oyente.local_endpoint(error).port();
     if (error) return std::nullopt;
-    return Preparado{std::move(*estado), std::move(oyente)};
+    return Preparado{std::move(*estado), std::move(oyente), puerto};
 }
 
 // Everything between the cancel signal and the answer; runs on one strand, so the
@@ -204,7 +205,7 @@ asio::awaitable<std::optional<std::string>> esperar_vuelta(std::shared_ptr<Senal
     if (!preparado) co_return std::string(texto_sin_preparar);
 
     const std::string enlace = base_api() + "/auth/launcher?puerto=" +
-                               std::to_string(preparado->oyente.local_endpoint().port()) +
+                               std::to_string(preparado->puerto) +
                                "&estado=" + preparado->estado + "&modo=codigo";
     // The browser's start is not waited for on a worker; its result is not looked at.
     auto abrir = [enlace] { return abrir_con_sistema(enlace); };

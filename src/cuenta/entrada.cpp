@@ -163,7 +163,8 @@ asio::awaitable<Desenlace> bucle_conexiones(tcp::acceptor& oyente, const std::st
     auto ejecutor = co_await asio::this_coro::executor;
     for (;;) {
         auto [error, conexion] = co_await oyente.async_accept(asio::experimental::as_tuple(asio::use_awaitable));
-        if (error == asio::error::operation_aborted) co_return Desenlace::seguir;
+        const auto cancelado = (co_await asio::this_coro::cancellation_state).cancelled();
+        if (cancelado != asio::cancellation_type::none) co_return Desenlace::seguir;
         if (error) {
             // A lasting failure (no descriptors left) must not spin the worker.
             asio::steady_timer pausa(ejecutor, 10ms);
@@ -207,7 +208,8 @@ asio::awaitable<std::optional<std::string>> esperar_vuelta(std::shared_ptr<Senal
     const std::string enlace = base_api() + "/auth/launcher?puerto=" +
                                std::to_string(preparado->puerto) +
                                "&estado=" + preparado->estado + "&modo=codigo";
-    // The browser's start is not waited for on a worker; its result is not looked at.
+    // Starting the browser blocks, so it runs on the blocking pool; whether it started
+    // is not looked at.
     auto abrir = [enlace] { return abrir_con_sistema(enlace); };
     co_await en_bloqueo(std::move(abrir));
 
@@ -218,8 +220,12 @@ asio::awaitable<std::optional<std::string>> esperar_vuelta(std::shared_ptr<Senal
     const auto ganador = co_await (std::move(agotar) || std::move(cancelar) || std::move(conexiones));
     if (ganador.index() == 0) co_return std::string(texto_tiempo);
     if (ganador.index() == 1) co_return std::string(texto_cancelado);
-    if (std::get<2>(ganador) == Desenlace::sin_guardar) co_return std::string(texto_sin_guardar);
-    co_return std::nullopt;
+    switch (std::get<2>(ganador)) {
+        case Desenlace::dentro: co_return std::nullopt;
+        case Desenlace::sin_guardar: co_return std::string(texto_sin_guardar);
+        case Desenlace::seguir: break;  // the loop ends so only when it loses the race
+    }
+    co_return std::string(texto_tiempo);
 }
 
 }  // namespace

@@ -50,16 +50,22 @@ std::size_t unidades_utf16(std::string_view texto) {
 std::string utf8_con_reemplazo(std::string_view bytes) {
     std::string salida;
     salida.reserve(bytes.size());
+    // Valid runs are copied whole: logs of megabytes go through here.
+    std::size_t copiado = 0;
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = secuencia(bytes, i);
-        if (n == 0) {
-            salida += "\xEF\xBF\xBD";
+        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
             ++i;
-        } else {
-            salida.append(bytes.substr(i, n));
-            i += n;
+            continue;
         }
+        if (const std::size_t n = secuencia(bytes, i)) {
+            i += n;
+            continue;
+        }
+        salida.append(bytes.substr(copiado, i - copiado));
+        salida += "\xEF\xBF\xBD";
+        copiado = ++i;
     }
+    salida.append(bytes.substr(copiado));
     return salida;
 }
 

@@ -4,7 +4,7 @@
 #include "juego/fivem.hpp"
 #include "juego/vigilante.hpp"
 #include "nucleo/ajustes.hpp"
-#include "nucleo/bandeja.hpp"
+#include "aplicacion/bandeja.hpp"
 #include "nucleo/comun.hpp"
 #include "interfaz/comandos.hpp"
 #include "plataforma/asociacion.hpp"

@@ -421,6 +421,31 @@ TEST_F(ConectarTest, LanzamientoDeDesarrollador) {
     EXPECT_TRUE(ManejadorFivem::esperar_enlace());
 }
 
+TEST_F(ConectarTest, PowerShellSoloPorRutaCompleta) {
+    fijar_datos(Json(), Json());
+    escribir_archivo(ruta_ajustes(), R"({"modoDesarrollador": true, "desarrolladorVisible": true})");
+    escribir_archivo(entorno.localappdata() / "FiveM" / "FiveM.exe", "exe");
+    // The same fake under the working folder, where "C:\Windows" (no SystemRoot) and a
+    // relative SystemRoot would point.
+    const auto antes = fs::current_path();
+    fs::current_path(windows.ruta());
+    const auto marca = windows.ruta() / "desde-la-carpeta-de-trabajo";
+    for (const char* raiz : {"C:\\Windows", "relativa"}) {
+        const auto falso = windows.ruta() / raiz / "System32" / "WindowsPowerShell" / "v1.0" / "powershell.exe";
+        escribir_archivo(falso, "#!/bin/sh\ntouch '" + marca.string() + "'\n");
+        fs::permissions(falso, fs::perms::owner_all);
+    }
+    std::vector<Json> respuestas;
+    for (const auto& valor : {std::optional<std::string>(), std::optional<std::string>("relativa")}) {
+        prueba::VariableTemporal raiz("SystemRoot", valor);
+        reiniciar_conectar();
+        respuestas.push_back(llamar_conectar());
+    }
+    fs::current_path(antes);
+    EXPECT_EQ(respuestas, (std::vector<Json>{fallo(no_abre), fallo(no_abre)}));
+    EXPECT_FALSE(fs::exists(marca));
+}
+
 TEST_F(ConectarTest, ElVigilanteEmpiezaAlFinalDelLogYTrasUnFalloSePara) {
     fijar_datos(Json(), Json());
     escribir_archivo(log(), "[ROSLauncher] de una partida anterior\nFinished connection logic\n");

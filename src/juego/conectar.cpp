@@ -82,6 +82,10 @@ plataforma::ResultadoProceso powershell(std::string_view guion, std::vector<std:
                                         std::chrono::milliseconds limite) {
     plataforma::OrdenProceso orden;
     orden.programa = plataforma::carpeta_windows() / "System32" / "WindowsPowerShell" / "v1.0" / "powershell.exe";
+    // A Windows folder that is not a full path here would be looked for under the working
+    // folder, where anyone could have put a program of that name: such a PowerShell does
+    // not start.
+    if (!orden.programa.is_absolute()) return {};
     orden.argumentos = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
                         "-EncodedCommand", comando_codificado(guion)};
     orden.entorno = std::move(entorno);

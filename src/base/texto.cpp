@@ -47,9 +47,7 @@ std::size_t unidades_utf16(std::string_view texto) {
     return unidades;
 }
 
-std::string utf8_con_reemplazo(std::string_view bytes) {
-    std::string salida;
-    salida.reserve(bytes.size());
+void anadir_utf8_con_reemplazo(std::string& destino, std::string_view bytes) {
     // Valid runs are copied whole: logs of megabytes go through here.
     std::size_t copiado = 0;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -61,11 +59,17 @@ std::string utf8_con_reemplazo(std::string_view bytes) {
             i += n;
             continue;
         }
-        salida.append(bytes.substr(copiado, i - copiado));
-        salida += "\xEF\xBF\xBD";
+        destino.append(bytes.substr(copiado, i - copiado));
+        destino += "\xEF\xBF\xBD";
         copiado = ++i;
     }
-    salida.append(bytes.substr(copiado));
+    destino.append(bytes.substr(copiado));
+}
+
+std::string utf8_con_reemplazo(std::string_view bytes) {
+    std::string salida;
+    salida.reserve(bytes.size());
+    anadir_utf8_con_reemplazo(salida, bytes);
     return salida;
 }
 

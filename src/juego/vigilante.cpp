@@ -102,7 +102,10 @@ Json payload_fase(std::size_t fila) {
 
 std::optional<std::size_t> anadir_lectura(LecturaLog& lectura, std::string_view bytes) {
     std::string texto = std::move(lectura.cola);
-    texto += utf8_con_reemplazo(bytes);
+    // Room for the worst case (three bytes for every invalid one) up front, so the text is
+    // never copied while it grows; pages that are not written take no memory.
+    texto.reserve(texto.size() + 3 * bytes.size());
+    anadir_utf8_con_reemplazo(texto, bytes);
     lectura.cola = std::string(ultimos_caracteres(texto, caracteres_cola));
     const auto fila = fila_encontrada(texto);
     if (!fila || (lectura.mejor && *fila >= *lectura.mejor)) return std::nullopt;

@@ -1,10 +1,44 @@
 #include "base/cripto.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
+#include <algorithm>
+#include <climits>
+#include <memory>
 #include <new>
 
 namespace tkvl {
+
+bool bytes_aleatorios(std::span<std::uint8_t> destino) {
+    if (destino.size() > INT_MAX) return false;
+    return RAND_bytes(destino.data(), static_cast<int>(destino.size())) == 1;
+}
+
+bool iguales_en_tiempo_constante(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::optional<std::vector<std::uint8_t>> descifrar_aes_256_gcm(std::span<const std::uint8_t> clave,
+                                                               std::span<const std::uint8_t> nonce,
+                                                               std::span<const std::uint8_t> cifrado) {
+    constexpr std::size_t largo_etiqueta = 16;
+    if (clave.size() != 32 || nonce.size() != 12 || cifrado.size() < largo_etiqueta || cifrado.size() > INT_MAX)
+        return std::nullopt;
+    const std::size_t largo = cifrado.size() - largo_etiqueta;
+    std::vector<std::uint8_t> etiqueta(cifrado.end() - largo_etiqueta, cifrado.end());
+    std::vector<std::uint8_t> claro(largo);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int escrito = 0, final = 0;
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, clave.data(), nonce.data()) != 1 ||
+        // A null output would make the update count as associated data.
+        (largo > 0 && EVP_DecryptUpdate(ctx.get(), claro.data(), &escrito, cifrado.data(), static_cast<int>(largo)) != 1) ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(largo_etiqueta), etiqueta.data()) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), claro.data() + escrito, &final) != 1)
+        return std::nullopt;
+    return claro;
+}
 
 struct Sha512::Estado {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx{EVP_MD_CTX_new(), EVP_MD_CTX_free};

@@ -2,6 +2,7 @@
 
 #include "actualizador/estado.hpp"
 #include "actualizador/firma.hpp"
+#include "actualizador/volcado.hpp"
 #include "base/base64.hpp"
 #include "base/cripto.hpp"
 #include "base/descarga.hpp"
@@ -103,6 +104,7 @@ struct Bajada {
     std::uint64_t tamano;
     plataforma::ArchivoEscritura archivo;
     Sha512 suma;
+    std::optional<VolcadoParalelo> volcado;
     std::uint64_t recibidos = 0;
     std::uint64_t ultimo_porcentaje = 0;
     FalloActualizacion fallo;
@@ -110,6 +112,7 @@ struct Bajada {
     bool empezar(long estado) {
         if (!correcto(estado)) fallo = nombre + ": " + estado_http(estado);
         else fallo = archivo.crear(parcial);
+        if (!fallo) volcado.emplace(archivo, suma);
         return !fallo;
     }
 
@@ -119,8 +122,10 @@ struct Bajada {
             fallo = "el instalador mide más de lo que dice el .yml";
             return false;
         }
-        suma.anadir(trozo);
-        if ((fallo = archivo.escribir(trozo))) return false;
+        if (!volcado->anadir(trozo)) {
+            fallo = volcado->terminar();
+            return false;
+        }
         if (const auto ahora = porcentaje(recibidos, tamano); ahora != ultimo_porcentaje) {
             ultimo_porcentaje = ahora;
             emitir_actualizacion(Json{{"estado", "descargando"}, {"porcentaje", ahora}});
@@ -223,7 +228,10 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     auto peticion = peticion_descarga(nombre, beta);
     const auto resultado = co_await descargar_en_bloqueo(cliente_http(), std::move(peticion), std::move(receptor),
                                                          opciones.espera_pieza);
-    if (resultado.fin != ResultadoDescarga::Fin::completa) {
+    // Everything received is hashed and written before anything is looked at.
+    auto fallo_escritura = bajada->volcado ? bajada->volcado->terminar() : std::nullopt;
+    if (resultado.fin == ResultadoDescarga::Fin::completa && fallo_escritura) bajada->fallo = std::move(fallo_escritura);
+    if (resultado.fin != ResultadoDescarga::Fin::completa || bajada->fallo) {
         // Nothing half-written stays behind, whatever stopped the transfer.
         const bool creado = bajada->archivo.abierto();
         bajada->archivo.cerrar();

@@ -229,7 +229,10 @@ RespuestaPrueba WebPrueba::respuesta_de_muestra(const httplib::Request& peticion
         return json(200, Json{{"sesion", sesion_de_prueba((*cuerpo)["codigo"].get<std::string>())}});
     }
     if (post && ruta == "/api/launcher/reporte") {
-        if (!portador(peticion)) return json(401, Json{{"ok", false}, {"error", "no autorizado"}});
+        // Only sessions this site handed out are known.
+        const auto sesion = portador(peticion);
+        if (!sesion || !sesion->starts_with(sesion_de_prueba("")))
+            return json(401, Json{{"ok", false}, {"error", "no autorizado"}});
         std::lock_guard bloqueo(cerrojo_);
         return json(200, Json{{"ok", true}, {"id", siguiente_reporte_++}});
     }

@@ -5,7 +5,7 @@
 #include "comunidad/api.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/sesion.hpp"
-#include "interfaz/argumentos.hpp"
+#include "plataforma/comando.hpp"
 #include "juego/adjuntos.hpp"
 #include "juego/fivem.hpp"
 #include "nucleo/comun.hpp"

@@ -2,7 +2,7 @@
 
 #include "base/tareas.hpp"
 #include "base/texto.hpp"
-#include "interfaz/argumentos.hpp"
+#include "plataforma/comando.hpp"
 #include "juego/fivem.hpp"
 #include "nucleo/comun.hpp"
 

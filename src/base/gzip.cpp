@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
@@ -10,6 +11,7 @@ namespace tkvl {
 namespace {
 
 constexpr std::size_t trozo = 64 * 1024;
+constexpr std::size_t reserva_maxima = 16u << 20;
 
 struct FlujoGzip {
     z_stream flujo{};
@@ -54,6 +56,8 @@ std::optional<std::vector<std::uint8_t>> comprimir_gzip_acotado(const LectorByte
     const auto entrada = std::make_unique<std::array<std::uint8_t, trozo>>();
     const auto pieza = std::make_unique<std::array<std::uint8_t, trozo>>();
     std::vector<std::uint8_t> salida;
+    // Room for the whole limit at once: growing by doubling would hold two copies near it.
+    salida.reserve(std::min(limite, reserva_maxima));
     bool fin = false;
     int estado = Z_OK;
     while (estado != Z_STREAM_END) {

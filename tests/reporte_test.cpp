@@ -281,6 +281,17 @@ TEST_F(ReporteTest, TextosRarosSeCortanPorUnidadesYVanComoJsonValido) {
     }
 }
 
+TEST_F(ReporteTest, UnSustitutoSueltoDeLaPaginaVaComoFffd) {
+    // As JSON.stringify writes a title cut inside a pair.
+    const auto datos = leer_json(R"({"titulo":"Fallo \ud83d","texto":"Se cierra al entrar \ude00"})");
+    ASSERT_TRUE(datos);
+    EXPECT_EQ(enviar(*datos)["ok"], true);
+    const auto enviados = cuerpos();
+    ASSERT_EQ(enviados.size(), 1u);
+    EXPECT_EQ(enviados[0]["titulo"], "Fallo \xEF\xBF\xBD");
+    EXPECT_EQ(enviados[0]["texto"], "Se cierra al entrar \xEF\xBF\xBD");
+}
+
 TEST_F(ReporteTest, LaRespuestaDeLaWebPorSuCuerpo) {
     const std::string por_defecto = "No se ha podido mandar. Prueba en un rato.";
     struct Caso {

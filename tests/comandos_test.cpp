@@ -264,7 +264,7 @@ TEST_F(ComandosTest, DatosEsperaALaCuentaSoloMientrasNoHayNinguna) {
 
 TEST_F(ComandosTest, ComandosQueAunNoEstanHechosRechazanConUnTexto) {
     for (const auto& [nombre, argumentos] : std::vector<std::pair<std::string, Json>>{
-             {"conectar", Json::object()}, {"cuenta_entrar", Json::object()}}) {
+             {"cuenta_entrar", Json::object()}}) {
         const auto llamada = llamar(nombre, argumentos);
         ASSERT_TRUE(llamada.rechazo()) << nombre;
         EXPECT_NE(llamada.rechazo()->find("aún no está disponible"), std::string::npos) << *llamada.rechazo();

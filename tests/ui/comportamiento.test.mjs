@@ -94,7 +94,7 @@ describe('settings', () => {
     await interruptor(p, 'avisos').click();
     await asentar(p);
     assert.equal(await mostrado(p, '#ajustes-staff'), false);
-    assert.equal(await p.evaluate(() => datos), null);
+    assert.equal(await p.evaluate(() => pagina.datos), null);
   });
 });
 
@@ -317,7 +317,7 @@ describe('sign-in and sign-out', () => {
     assert.equal(await texto(p, '#cuenta .entrar h2'), 'Tu cuenta de Toravel Kelvane');
     assert.equal(await mostrado(p, '#ajustes-beta'), false);
     assert.equal(await texto(p, '#menu-nombre'), 'Entrar con Discord');
-    assert.deepEqual(await p.evaluate(() => [datos.cuenta, datos.ajustes.versionesPrueba, datos.ajustes.servidorPruebas]), [null, false, false]);
+    assert.deepEqual(await p.evaluate(() => [pagina.datos.cuenta, pagina.datos.ajustes.versionesPrueba, pagina.datos.ajustes.servidorPruebas]), [null, false, false]);
   });
 
   it('opening the account view refreshes a held account and paints the reply', async () => {

@@ -8,21 +8,26 @@
 
 var PASO_MOVIMIENTO = 83;
 var DURACION_FUNDIDO = 1600;
-var DECORATIVAS = { deriva: true, latido: true };
+// Each motion's own step (ms): the drift moves the picture's edge about 4 px a second at
+// its fastest, so a step of a quarter second moves it a pixel; a pulse or a fade changes
+// opacity quickly and takes every step. Steps of every motion fall on the same ticks.
+var PASOS = { deriva: 250, latido: PASO_MOVIMIENTO, fundido: PASO_MOVIMIENTO };
 
-var movimiento = { inicio: new WeakMap(), relojes: [] };
+var movimiento = { inicio: new WeakMap(), ultimo: new WeakMap(), relojes: [] };
 
-function decorativa(a) {
-  if (typeof CSSAnimation !== 'undefined' && a instanceof CSSAnimation) return de(DECORATIVAS, a.animationName) === true;
-  // The cross-fade of the background layers.
-  return typeof CSSTransition !== 'undefined' && a instanceof CSSTransition && a.transitionProperty === 'opacity' &&
-    !!a.effect && !!a.effect.target && a.effect.target.classList.contains('fondo-capa');
+// The step of a decorative animation, or 0 for any other (hovers, the change of view).
+function pasoDe(a) {
+  if (typeof CSSAnimation !== 'undefined' && a instanceof CSSAnimation) return de(PASOS, a.animationName) || 0;
+  var capa = typeof CSSTransition !== 'undefined' && a instanceof CSSTransition && a.transitionProperty === 'opacity' &&
+    a.effect && a.effect.target;
+  return capa && capa.classList.contains('fondo-capa') ? PASOS.fundido : 0;
 }
 
 function pasoMovimiento() {
   var ahora = performance.now();
   document.getAnimations().forEach(function (a) {
-    if (!decorativa(a)) return;
+    var paso = pasoDe(a);
+    if (!paso) return;
     var inicio = movimiento.inicio.get(a);
     if (inicio === undefined) {
       inicio = ahora - (Number(a.currentTime) || 0);
@@ -30,13 +35,14 @@ function pasoMovimiento() {
       a.pause();
     }
     // A view that is not shown needs no frames.
-    var objetivo = a.effect && a.effect.target;
-    var vista = objetivo && objetivo.closest('.vista');
+    var vista = a.effect.target.closest('.vista');
     if (vista && !vista.classList.contains('activa')) return;
-    var t = ahora - inicio;
+    var t = Math.floor((ahora - inicio) / paso) * paso;
     var fin = a.effect.getComputedTiming().endTime;
-    if (isFinite(fin) && t >= fin) a.finish();
-    else a.currentTime = t;
+    if (isFinite(fin) && ahora - inicio >= fin) return a.finish();
+    if (movimiento.ultimo.get(a) === t) return;
+    movimiento.ultimo.set(a, t);
+    a.currentTime = t;
   });
 }
 

@@ -480,9 +480,8 @@ describe('decorative motion', () => {
     for (const ms of cambios['fondo-b:deriva']) assert.ok(pulsos.has(ms), 'the drift moved alone at ' + ms);
   });
 
-  it('while hidden nothing moves, no timer runs and records wait; shown again, everything is current at once', async () => {
-    const d = e.datos();
-    const p = await e.abrir({ respuestas: { datos: d } });
+  it('while hidden nothing moves and no timer runs; shown again, countdown and relative times are current at once', async () => {
+    const p = await e.abrir({ respuestas: { datos: e.datos() } });
     await p.locator('#pie-foto').waitFor();
     // The first cross-fade over.
     await p.clock.runFor(2000);
@@ -496,16 +495,11 @@ describe('decorative motion', () => {
     assert.deepEqual(await textos(p, '.digitos b'), ['02', '23', '59', '58']);
     assert.equal(await texto(p, '#dock-estado .tenue'), 'Reinicio en 1 h 30 min');
     assert.equal(await capa(), visible);
-    // A record pushed meanwhile is kept but not painted.
-    await emitir(p, 'datos', { ...d, estado: { ...d.estado, jugadores: 99 } });
-    assert.equal(await texto(p, '.estado-jugadores'), '87 / 128 en la ciudad');
-    assert.equal(await p.evaluate(() => pagina.datos.estado.jugadores), 99);
     // Shown: repainted before any timer fires.
     await ocultar(p, false);
     assert.deepEqual(await textos(p, '.digitos b'), ['02', '23', '58', '53']);
     assert.equal(await texto(p, '#dock-estado .tenue'), 'Reinicio en 1 h 29 min');
     assert.equal(await texto(p, '#lado-evento .lado-texto'), 'sábado, 4 de abril · 17:30 · ahora');
-    assert.equal(await texto(p, '.estado-jugadores'), '99 / 128 en la ciudad');
     await p.clock.runFor(1000);
     assert.deepEqual(await textos(p, '.digitos b'), ['02', '23', '58', '52']);
     assert.notDeepEqual(await animaciones(p), quietas);

@@ -14,6 +14,5 @@ var pagina = {
   claveDetalle: '',                     // key of the news detail now painted
   entrando: false,                      // a sign-in is under way
   actualizacion: null,                  // last update state pushed by the core
-  sinPintar: false,                     // a record arrived while hidden, not painted yet
   temporizadores: { mensaje: 0, arranque: 0, conectar: 0 }
 };

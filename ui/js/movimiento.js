@@ -81,22 +81,13 @@ function pintarTiempos() {
   pintarCuenta();
 }
 
-// A record pushed while the page is hidden is kept at once and painted when it shows.
-function alDatos(d) {
-  if (!document.hidden) return pintar(d);
-  if (!d || typeof d !== 'object') return;
-  pagina.datos = d;
-  pagina.sinPintar = true;
-}
-
 document.addEventListener('visibilitychange', function () {
   // Animations that appear while hidden (a repaint) wait paused too.
   document.documentElement.classList.toggle('quieta', document.hidden);
   if (document.hidden) {
     pararRelojes();
   } else {
-    if (pagina.sinPintar) pintar(pagina.datos);
-    else pintarTiempos();
+    pintarTiempos();
     arrancarRelojes();
   }
 });

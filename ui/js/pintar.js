@@ -25,7 +25,6 @@ function refrescar() {
 function pintar(d) {
   if (!d || typeof d !== 'object') return;
   pagina.datos = d;
-  pagina.sinPintar = false;
   var l = d.launcher || {};
   if (l.web) pagina.web = l.web;
   if (l.lema) $('lema').textContent = l.lema;

@@ -43,6 +43,7 @@ function pintarCuenta() {
       espera: entrando ? 'Se ha abierto tu navegador. Acepta allí y vuelve aquí.' : QUITAR
     });
     campo(t, 'boton').disabled = entrando;
+    ponerAvatar(campo(t, 'avatar'), null);
     poner(caja, t);
     return;
   }

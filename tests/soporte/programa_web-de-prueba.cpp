@@ -3,7 +3,8 @@
 // (default port 3090) serves the sample data on 127.0.0.1 until it is interrupted; port
 // 0 lets the system choose one, and the first line printed names the base URL with the
 // port taken. With --registro it appends a line per request to the file, with
-// --descargas it serves that folder's files under /descargas/.
+// --descargas it serves that folder's files under /descargas/. With WEB_CUERPOS set to a
+// folder, every request body is saved there too.
 #include "soporte/web_prueba.hpp"
 
 #include <csignal>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (descargas) web.servir_descargas(descargas);
+        if (const char* cuerpos = std::getenv("WEB_CUERPOS"); cuerpos && *cuerpos) web.guardar_cuerpos_en(cuerpos);
         std::printf("web de prueba en %s\n", web.base().c_str());
         std::fflush(stdout);
         int senal = 0;

@@ -99,6 +99,10 @@ public:
     // of the sample downloads; an empty path goes back to those.
     void servir_descargas(std::filesystem::path carpeta);
 
+    // From now on writes the body of every request that has one into the folder, as the
+    // file "<arrival number>-<METHOD><path with / as _>" (1-POST_api_launcher_reporte).
+    void guardar_cuerpos_en(std::filesystem::path carpeta);
+
     // Every request so far, in arrival order (recorded before any delay).
     std::vector<PeticionRecibida> peticiones() const;
     std::vector<PeticionRecibida> peticiones(std::string_view ruta) const;
@@ -136,6 +140,7 @@ private:
     std::set<std::string, std::less<>> codigos_;
     std::FILE* registro_ = nullptr;
     std::filesystem::path descargas_;
+    std::optional<std::filesystem::path> cuerpos_;
     int siguiente_reporte_ = 1000;
 };
 

@@ -29,9 +29,17 @@ Json informe_programacion() {
     fijar_version("2.0.1");
     prueba::WebPrueba web;
     fijar_base_api(web.base());
-    web.responder_texto("/descargas/latest.yml", 200, prueba::descripcion("2.0.1", "x"), "text/yaml");
     const auto pedidas = [&] { return web.peticiones("/descargas/latest.yml").size(); };
     Json informe = Json::object();
+    // Three starts while one slow check runs, before the loop can start any.
+    web.responder(std::string("/descargas/latest.yml"),
+                  prueba::RespuestaPrueba{200, prueba::descripcion("2.0.1", "x"), "text/yaml", 400ms});
+    for (int i = 0; i < 3; ++i) iniciar_actualizacion();
+    while (comprobacion_en_curso()) std::this_thread::sleep_for(10ms);
+    informe["seguidas"] = pedidas();
+    web.reiniciar();
+    web.responder_texto("/descargas/latest.yml", 200, prueba::descripcion("2.0.1", "x"), "text/yaml");
+
     lanzar_tarea(bucle_actualizacion(100ms));
     for (const char* estado : {"lista", "descargando", "buscando", "al-dia", "manual"}) {
         // Each check of this description reports "al-dia"; every other state is kept.
@@ -43,15 +51,6 @@ Json informe_programacion() {
         }
         informe[estado] = pedidas() - antes;
     }
-    // Stop the loop's starts: then three starts while the description is slow.
-    emitir_actualizacion(Json{{"estado", "lista"}});
-    while (comprobacion_en_curso()) std::this_thread::sleep_for(10ms);
-    web.reiniciar();
-    web.responder(std::string("/descargas/latest.yml"),
-                  prueba::RespuestaPrueba{200, prueba::descripcion("2.0.1", "x"), "text/yaml", 400ms});
-    for (int i = 0; i < 3; ++i) iniciar_actualizacion();
-    while (comprobacion_en_curso()) std::this_thread::sleep_for(10ms);
-    informe["seguidas"] = pedidas();
     return informe;
 }
 

@@ -21,6 +21,14 @@ inline std::string json_compacto(const Json& valor) {
     return valor.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// A member of an object, or null when the value is no object or lacks the key.
+inline const Json& miembro(const Json& objeto, std::string_view clave) {
+    static const Json nulo;
+    if (!objeto.is_object()) return nulo;
+    const auto it = objeto.find(clave);
+    return it == objeto.end() ? nulo : *it;
+}
+
 // One JSON value (only white space around it), or none.
 inline std::optional<Json> leer_json(std::string_view texto) {
     Json valor = Json::parse(texto.begin(), texto.end(), nullptr, false);

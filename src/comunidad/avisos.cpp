@@ -84,10 +84,9 @@ void avisar_eventos(const CacheWeb& nuevo, const RelojAvisos& ahora) {
     // Held for the whole loop, so overlapping refreshes never announce one event twice.
     std::lock_guard bloqueo(avisados.cerrojo);
     for (const auto& evento : eventos_de(nuevo)) {
-        auto clave = clave_aviso(evento);
         const double falta = numero(miembro(evento, "inicio")) - static_cast<double>(ahora());
-        if (!(falta > 0 && falta < cerca_ms) || avisados.claves.contains(clave)) continue;
-        avisados.claves.insert(std::move(clave));
+        // The key only for events near enough: building it is the dear part of the loop.
+        if (!(falta > 0 && falta < cerca_ms) || !avisados.claves.insert(clave_aviso(evento)).second) continue;
         const auto minutos = std::max<long long>(1, std::llround(falta / 60'000));
         const auto& titulo = miembro(evento, "titulo");
         if (ajuste_bool("avisos"))

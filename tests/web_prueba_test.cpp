@@ -3,6 +3,7 @@
 
 #include "base/http.hpp"
 #include "nucleo/comun.hpp"
+#include "soporte/entorno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,22 @@ TEST(WebPrueba, RespuestasFijasRetrasoYReinicio) {
     web.reiniciar();
     EXPECT_TRUE(web.peticiones().empty());
     EXPECT_EQ((*leer_json(pedir(web, "/api/estado").cuerpo))["situacion"], "en-linea");
+}
+
+TEST(WebPrueba, UnaMuestraCambiadaSeLeeEnCadaPeticionHastaElReinicio) {
+    prueba::WebPrueba web;
+    const prueba::CarpetaTemporal cambios;
+    web.cambiar_muestras_con(cambios.ruta());
+    const auto aviso = [&] { return (*leer_json(pedir(web, "/api/launcher").cuerpo))["aviso"]; };
+    const auto original = aviso();
+    prueba::escribir_archivo(cambios.ruta() / "launcher.json", R"({"aviso": "Reinicio en {base} ahora"})");
+    EXPECT_EQ(aviso(), "Reinicio en " + web.base() + " ahora");
+    prueba::escribir_archivo(cambios.ruta() / "launcher.json", R"({"aviso": "Otro"})");
+    EXPECT_EQ(aviso(), "Otro");
+    // Only the changed file: the other samples stay.
+    EXPECT_EQ((*leer_json(pedir(web, "/api/estado").cuerpo))["situacion"], "en-linea");
+    web.reiniciar();
+    EXPECT_EQ(aviso(), original);
 }
 
 TEST(WebPrueba, CerrarloConPeticionesColgadasNoSeQuedaEsperando) {

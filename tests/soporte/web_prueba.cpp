@@ -183,13 +183,26 @@ void WebPrueba::reiniciar() {
     retrasos_.clear();
     peticiones_.clear();
     colgar_todo_ = false;
+    cambios_.clear();
     siguiente_reporte_ = 1000;
 }
 
 std::filesystem::path WebPrueba::carpeta_muestras() { return std::filesystem::path(TKVL_DIR_PRUEBAS) / "soporte" / "datos"; }
 
+void WebPrueba::cambiar_muestras_con(std::filesystem::path carpeta) {
+    std::lock_guard bloqueo(cerrojo_);
+    cambios_ = std::move(carpeta);
+}
+
 Json WebPrueba::muestra(std::string_view nombre) const {
-    std::string texto = leer_archivo(carpeta_muestras() / std::string(nombre));
+    std::filesystem::path cambiada;
+    {
+        std::lock_guard bloqueo(cerrojo_);
+        if (!cambios_.empty()) cambiada = cambios_ / std::string(nombre);
+    }
+    std::error_code error;
+    const bool cambia = !cambiada.empty() && std::filesystem::is_regular_file(cambiada, error);
+    std::string texto = leer_archivo(cambia ? cambiada : carpeta_muestras() / std::string(nombre));
     const std::string marca = "{base}";
     for (auto pos = texto.find(marca); pos != std::string::npos; pos = texto.find(marca, pos))
         texto.replace(pos, marca.size(), base());

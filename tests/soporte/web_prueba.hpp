@@ -91,6 +91,10 @@ public:
     // "<method> <path> <ms since 1970>". False when the file cannot be opened.
     bool registrar_en(const std::filesystem::path& archivo);
 
+    // From now on a file in this folder takes the place of the sample of the same name,
+    // read afresh at each request, so that an answer can change while the site runs.
+    void cambiar_muestras_con(std::filesystem::path carpeta);
+
     // Every request so far, in arrival order (recorded before any delay).
     std::vector<PeticionRecibida> peticiones() const;
     std::vector<PeticionRecibida> peticiones(std::string_view ruta) const;
@@ -122,6 +126,7 @@ private:
     std::map<std::string, std::chrono::milliseconds, std::less<>> retrasos_;
     std::vector<PeticionRecibida> peticiones_;
     std::FILE* registro_ = nullptr;
+    std::filesystem::path cambios_;
     int siguiente_reporte_ = 1000;
 };
 

@@ -1,6 +1,8 @@
-// The sample community web site on its own: `web-de-prueba [port] [--registro <file>]`
-// (default port 3090) serves the sample data on 127.0.0.1 until it is interrupted;
-// with --registro it appends a line per request to the file.
+// The sample community web site on its own:
+// `web-de-prueba [port | --puerto <port>] [--registro <file>]` (default port 3090) serves
+// the sample data on 127.0.0.1 until it is interrupted; port 0 lets the system choose
+// one, and the first line printed names the base URL with the port taken. With
+// --registro it appends a line per request to the file.
 #include "soporte/web_prueba.hpp"
 
 #include <csignal>
@@ -20,12 +22,18 @@ int main(int argc, char** argv) {
             if (bien) registro = argv[++i];
             continue;
         }
+        const bool con_opcion = argumento == "--puerto";
+        if (con_opcion && ++i >= argc) {
+            bien = false;
+            break;
+        }
+        const char* valor = argv[i];
         char* fin = nullptr;
-        puerto = std::strtoul(argv[i], &fin, 10);
-        bien = fin && *fin == '\0' && puerto > 0 && puerto <= 65535;
+        puerto = std::strtoul(valor, &fin, 10);
+        bien = *valor != '\0' && fin && *fin == '\0' && (puerto > 0 || con_opcion) && puerto <= 65535;
     }
     if (!bien) {
-        std::fprintf(stderr, "uso: %s [puerto] [--registro <archivo>]\n", argv[0]);
+        std::fprintf(stderr, "uso: %s [puerto | --puerto <puerto>] [--registro <archivo>]\n", argv[0]);
         return 2;
     }
     // Wait for the signal synchronously: block it before any thread starts.

@@ -95,7 +95,7 @@ TEST_F(TareasTest, LasCargasDeArranquePidenSoloMientrasFaltaElEstadoDelServidor)
         {"solo falla /api/launcher", {"/api/launcher"}, 1},
     };
     PlazosTareas plazos;
-    plazos.segundo = 40ms;  // loads at 200, 480 and 800 ms; the grid and the player wait stay long
+    plazos.segundo = 80ms;  // loads at 0.4, 0.96 and 1.6 s; the grid and the player wait stay long
     for (const auto& caso : casos) {
         SetUp();
         web.reiniciar();
@@ -110,7 +110,7 @@ TEST_F(TareasTest, LasCargasDeArranquePidenSoloMientrasFaltaElEstadoDelServidor)
             EnMarcha carga20(tarea_primeras_cargas(20, plazos));
             EnMarcha cuenta(tarea_cuenta_periodica(plazos));
             EXPECT_TRUE(web.esperar("/api/estado", caso.refrescos, 5s)) << caso.nombre;
-            std::this_thread::sleep_until(comienzo + 1300ms);
+            std::this_thread::sleep_until(comienzo + 2100ms);
         }
         EXPECT_EQ(pedidas("/api/estado"), caso.refrescos) << caso.nombre;
         EXPECT_EQ(pedidas("/api/launcher"), caso.refrescos) << caso.nombre;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace tkvl {
 namespace {
 
@@ -25,15 +27,19 @@ RespuestaHttp pedir(const prueba::WebPrueba& web, std::string ruta, std::string 
     return *resultado.respuesta;
 }
 
-TEST(WebPrueba, LasMuestrasLlevanLaBaseYTiemposRelativosAhora) {
-    prueba::WebPrueba web;
+TEST(WebPrueba, LasMuestrasLlevanLaBaseYTiemposRelativosAlArranque) {
     const auto antes = static_cast<std::int64_t>(ahora_ms());
+    prueba::WebPrueba web;
     const Json launcher = *leer_json(pedir(web, "/api/launcher").cuerpo);
     EXPECT_EQ(launcher["web"], web.base());
     EXPECT_TRUE(launcher["fondos"][0]["url"].get<std::string>().starts_with(web.base() + "/fotos/"));
     const auto apertura = launcher["apertura"].get<std::int64_t>();
     EXPECT_GE(apertura, antes + 9 * 86'400'000LL);
     EXPECT_LT(apertura, antes + 9 * 86'400'000LL + 60'000);
+    // The same moment on every request: a news date does not move.
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ((*leer_json(pedir(web, "/api/launcher").cuerpo))["apertura"], launcher["apertura"]);
+    EXPECT_EQ(*leer_json(pedir(web, "/api/novedades").cuerpo), *leer_json(pedir(web, "/api/novedades").cuerpo));
     // Every picture the sample names is served.
     for (const auto& fondo : launcher["fondos"]) {
         const auto ruta = fondo["url"].get<std::string>().substr(web.base().size());

@@ -87,7 +87,8 @@ std::optional<std::string> PeticionRecibida::cabecera(std::string_view nombre) c
 
 std::string sesion_de_prueba(std::string_view codigo) { return "sesion-de-prueba-" + std::string(codigo); }
 
-WebPrueba::WebPrueba(std::uint16_t puerto) : servidor_(std::make_unique<httplib::Server>()) {
+WebPrueba::WebPrueba(std::uint16_t puerto)
+    : servidor_(std::make_unique<httplib::Server>()), inicio_ms_(static_cast<std::int64_t>(ahora_ms())) {
     // Hanging answers hold a thread each; leave room for many.
     servidor_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     servidor_->set_keep_alive_max_count(1);
@@ -208,7 +209,7 @@ Json WebPrueba::muestra(std::string_view nombre) const {
         texto.replace(pos, marca.size(), base());
     auto valor = leer_json(texto);
     if (!valor) throw std::runtime_error("muestra no válida: " + std::string(nombre));
-    resolver_tiempos(*valor, static_cast<std::int64_t>(ahora_ms()));
+    resolver_tiempos(*valor, inicio_ms_);
     return *valor;
 }
 

@@ -12,7 +12,9 @@
 //
 // Sample data: JSON files in datos/. Before a file is served, the text "{base}" becomes
 // the site's base URL and every string value "ahora", "ahora+N" or "ahora-N" (N in
-// milliseconds, or followed by s, m, h or d) becomes that time in ms since 1970.
+// milliseconds, or followed by s, m, h or d) becomes that time in ms since 1970, counted
+// from the moment the site started: a news date stays the same from one request to the
+// next, as on the real site, and an event draws nearer as time passes.
 //
 // cpp-httplib listens with a backlog of 5: more than five connections opened at the
 // very same instant make the others wait about a second for the client's retry.
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<httplib::Server> servidor_;
     std::thread hilo_;
     std::uint16_t puerto_ = 0;
+    std::int64_t inicio_ms_ = 0;
 
     mutable std::mutex cerrojo_;
     mutable std::condition_variable aviso_;

@@ -3,21 +3,14 @@
 # the site publishes between two refreshes reaches the notification service once, its
 # markup shown as text. Screenshot: build/capturas/avisos.png.
 
-# Changed answers of the site: no staff notice at first, and news with a fixed date (the
-# sample's moves with the clock, which would be news at every refresh).
+# A changed answer of the site: no staff notice at first.
 cambios="$E2E_TMP/cambios"
 mkdir -p "$cambios"
-muestras="$E2E_RAIZ/tests/soporte/datos"
-python3 - "$muestras" "$cambios" <<'FIN'
+python3 - "$E2E_RAIZ/tests/soporte/datos/launcher.json" "$cambios/launcher.json" <<'FIN'
 import json, sys
-muestras, cambios = sys.argv[1:]
-launcher = json.load(open(f"{muestras}/launcher.json"))
+launcher = json.load(open(sys.argv[1]))
 launcher.pop("aviso", None)
-json.dump(launcher, open(f"{cambios}/launcher.json", "w"), ensure_ascii=False)
-novedades = json.load(open(f"{muestras}/novedades.json"))
-for i, novedad in enumerate(novedades["novedades"]):
-    novedad["fecha"] = 1_700_000_000_000 - i
-json.dump(novedades, open(f"{cambios}/novedades.json", "w"), ensure_ascii=False)
+json.dump(launcher, open(sys.argv[2], "w"), ensure_ascii=False)
 FIN
 export TKVL_WEB_CAMBIOS="$cambios"
 aviso_staff='Reinicio <b>largo</b> a las 23:30 & "guardad" los coches'

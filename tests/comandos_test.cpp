@@ -264,7 +264,7 @@ TEST_F(ComandosTest, DatosEsperaALaCuentaSoloMientrasNoHayNinguna) {
 
 TEST_F(ComandosTest, ComandosQueAunNoEstanHechosRechazanConUnTexto) {
     for (const auto& [nombre, argumentos] : std::vector<std::pair<std::string, Json>>{
-             {"conectar", Json::object()}, {"cuenta_entrar", Json::object()}, {"fivem_limpiar", Json::object()},
+             {"cuenta_entrar", Json::object()}, {"fivem_limpiar", Json::object()},
              {"fivem_mods", Json::object()}, {"fivem_carpeta", Json{{"cual", "mods"}}},
              {"reporte", Json{{"datos", {{"titulo", "t"}, {"texto", "x"}}}}}}) {
         const auto llamada = llamar(nombre, argumentos);

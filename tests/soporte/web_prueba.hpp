@@ -97,6 +97,9 @@ public:
     // From now on a file in this folder takes the place of the sample of the same name,
     // read afresh at each request, so that an answer can change while the site runs.
     void cambiar_muestras_con(std::filesystem::path carpeta);
+    // From now on writes the body of every request that has one into the folder, as the
+    // file "<arrival number>-<METHOD><path with / as _>" (1-POST_api_launcher_reporte).
+    void guardar_cuerpos_en(std::filesystem::path carpeta);
 
     // Every request so far, in arrival order (recorded before any delay).
     std::vector<PeticionRecibida> peticiones() const;
@@ -136,6 +139,7 @@ private:
     std::set<std::string, std::less<>> codigos_;
     std::FILE* registro_ = nullptr;
     std::filesystem::path cambios_;
+    std::optional<std::filesystem::path> cuerpos_;
     int siguiente_reporte_ = 1000;
 };
 

@@ -83,6 +83,12 @@ captura e2e-actualizacion-manual
 bandeja_elegir Salir || fallo "el menú de la bandeja tiene «Salir»"
 comprobar "«Salir» sin nada preparado termina con 0" lanzador_termina_con 15 0
 comprobar "y no arranca ningún instalador" no esperar 2 test -e "$TKVL_INSTALADOR_REGISTRO"
-# The notices of these runs would lie over the next case's window.
-dunstctl close-all 2>/dev/null || true
-esperar 15 no aviso_visible || fallo "los avisos se cierran"
+# The notices of these runs, shown or still queued, would lie over the next case's window
+# and stay in the service's history.
+sin_avisos() {
+  dunstctl close-all
+  sleep 0.3
+  [[ "$(dunstctl count displayed)" == 0 && "$(dunstctl count waiting)" == 0 ]]
+}
+esperar 15 sin_avisos || fallo "los avisos se cierran"
+dunstctl history-clear 2>/dev/null || true

@@ -8,11 +8,15 @@
 #                                                    holds it (the bar around a button)
 #   accesible.py [--app NOMBRE] texto                all shown text and names, one a line
 #   accesible.py [--app NOMBRE] esperar-texto TEXTO [LIMITE]
+#   accesible.py [--app NOMBRE] esperar-sin-texto TEXTO [LIMITE]
 #   accesible.py [--app NOMBRE] marcada NOMBRE [LIMITE]   exit 0 when the element is checked
 #   accesible.py [--app NOMBRE] arbol                the tree, for reading a failure
 #
 # An element matches NOMBRE when its accessible name, or its own text, equals NOMBRE once
-# spaces are folded and case ignored; menu entries and page elements alike. LIMITE is in seconds (default
+# spaces are folded and case ignored; menu entries and page elements alike. The shown
+# text is every element's name and the text of the elements the page exposes
+# (headings, paragraphs, buttons, groups...), not that of whole regions (header, main,
+# footer): text set straight into a bare region or a generic box is not read. LIMITE is in seconds (default
 # 10): the lookups retry until then, since the page and menus appear a moment after asked.
 # Exit 1 when nothing matched in time, 2 on a usage error, 3 when the application is not
 # on the bus.
@@ -64,6 +68,15 @@ def texto_propio(nodo):
         return (Atspi.Text.get_text(nodo, 0, -1) or "").replace("\ufffc", " ")
     except (GLib.Error, TypeError):
         return ""
+
+
+# A page region's text holds everything inside it, even what is not shown (a view that
+# has faded out): its shown text is read from the elements inside it instead.
+REGIONES = {Atspi.Role.LANDMARK, Atspi.Role.DOCUMENT_WEB, Atspi.Role.DOCUMENT_FRAME}
+
+
+def texto_mostrado(nodo):
+    return "" if rol(nodo) in REGIONES else texto_propio(nodo)
 
 
 def rol(nodo):
@@ -170,7 +183,7 @@ def textos(app):
     for nodo in nodos(app):
         if not mostrado(nodo):
             continue
-        t = " ".join(texto_propio(nodo).split())
+        t = " ".join(texto_mostrado(nodo).split())
         if t:
             yield t
         try:
@@ -257,6 +270,10 @@ def main(argumentos):
             con_limite(1)
             buscado = doblar(resto[0])
             return 0 if reintentar(limite, lambda: any(buscado in doblar(t) for t in textos(app))) else 1
+        if orden == "esperar-sin-texto" and resto:
+            con_limite(1)
+            buscado = doblar(resto[0])
+            return 0 if reintentar(limite, lambda: not any(buscado in doblar(t) for t in textos(app))) else 1
         if orden == "marcada" and resto:
             con_limite(1)
             buscado = doblar(resto[0])

@@ -30,8 +30,9 @@
 #   puerto_libre                        prints a free port on 127.0.0.1 that the system chose
 #   escucha PUERTO                      something accepts connections on 127.0.0.1:PUERTO
 # The sample web site (build/web-de-prueba, on a port the system chooses):
-#   web_iniciar                         starts it; sets WEB_BASE, WEB_PUERTO, WEB_REGISTRO
-#                                       and exports TKVL_API=WEB_BASE
+#   web_iniciar [ARGUMENTOS...]         starts it (the arguments go to the program); sets
+#                                       WEB_BASE, WEB_PUERTO, WEB_REGISTRO and exports
+#                                       TKVL_API=WEB_BASE
 #   web_marca                           how many requests it has had so far
 #   web_pedida RUTA [MARCA]             a request for RUTA ("/api/estado", or with a
 #                                       method: "POST /api/x") arrived after MARCA
@@ -54,11 +55,15 @@
 #   pagina_lugar_contenedor NOMBRE [LÍMITE]  the same for the element holding it
 #   pagina_pulsar NOMBRE [LÍMITE]       a real pointer click at its middle
 #   pagina_esperar_texto TEXTO [LÍMITE] waits until a shown text contains TEXTO
+#   pagina_esperar_sin_texto TEXTO [LÍMITE]  waits until no shown text contains TEXTO
 #   pagina_texto                        prints every shown text, one a line
 #   pagina_arbol                        prints the accessible tree (for a failure)
 # The pointer:
 #   clic X Y [BOTÓN]                    moves there and clicks
 #   arrastrar X1 Y1 X2 Y2               presses at the first point, releases at the second
+# The keyboard (to the focused window):
+#   teclear TEXTO                       types the text
+#   tecla TECLA...                      presses keys by X name (Return, Escape, ctrl+a)
 # The tray:
 #   bandeja_icono                       prints the X id of the launcher's tray icon
 #   bandeja_pulsar [BOTÓN]              clicks the icon (default the left button)
@@ -165,7 +170,7 @@ web_iniciar() {
   [[ -x "$programa" ]] || abortar "falta $programa"
   WEB_REGISTRO="$E2E_TMP/peticiones.log"
   : >"$WEB_REGISTRO"
-  _e2e_fondo "$programa" --puerto 0 --registro "$WEB_REGISTRO" >"$salida" 2>"$E2E_TMP/web.err"
+  _e2e_fondo "$programa" --puerto 0 --registro "$WEB_REGISTRO" "$@" >"$salida" 2>"$E2E_TMP/web.err"
   esperar 10 grep -q '[0-9]' "$salida" || abortar "la web de prueba no dice su puerto" "$E2E_TMP/web.err"
   linea="$(head -n 1 "$salida")"
   [[ "$linea" =~ ([0-9]+)[^0-9]*$ ]] || abortar "la web de prueba no dice su puerto" "$salida"
@@ -258,12 +263,16 @@ pagina_pulsar() {
 }
 
 pagina_esperar_texto() { _e2e_accesible esperar-texto "$1" "${2:-10}"; }
+pagina_esperar_sin_texto() { _e2e_accesible esperar-sin-texto "$1" "${2:-10}"; }
 pagina_texto() { _e2e_accesible texto; }
 pagina_arbol() { _e2e_accesible arbol; }
 
 # --- the pointer -----------------------------------------------------------------------
 
 clic() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
+
+teclear() { xdotool type --delay 20 "$1"; }
+tecla() { xdotool key "$@"; }
 
 # In steps, as a hand would: a window move starts only once the pointer has moved.
 arrastrar() {

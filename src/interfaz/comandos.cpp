@@ -2,20 +2,21 @@
 
 #include "actualizador/estado.hpp"
 #include "actualizador/instalador.hpp"
+#include "aplicacion/bandeja.hpp"
 #include "base/tareas.hpp"
 #include "comunidad/datos.hpp"
+#include "comunidad/enlaces.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/entrada.hpp"
 #include "cuenta/reporte.hpp"
 #include "cuenta/sesion.hpp"
-#include "interfaz/argumentos.hpp"
 #include "juego/cache.hpp"
 #include "juego/conectar.hpp"
 #include "juego/mods.hpp"
 #include "nucleo/ajustes.hpp"
-#include "nucleo/bandeja.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/ventana.hpp"
+#include "plataforma/comando.hpp"
 
 #include <asio/experimental/awaitable_operators.hpp>
 
@@ -149,13 +150,7 @@ asio::awaitable<void> cuenta_refrescar(Canal respuesta) {
     respuesta->responder(cuenta ? std::move(*cuenta) : Json());
 }
 
-asio::awaitable<void> conectar_servidor(Canal respuesta) {
-    if (auto motivo = conectar_pendiente()) {
-        respuesta->rechazar(std::move(*motivo));
-        co_return;
-    }
-    respuesta->responder(co_await conectar());
-}
+asio::awaitable<void> conectar_servidor(Canal respuesta) { respuesta->responder(co_await conectar()); }
 
 // A command task owns its call to the end: whatever goes wrong inside it, the page
 // still gets its one answer.

@@ -4,7 +4,8 @@
 # page interface, as the page tests have it. Asked for its data, the stand-in fetches the
 # launcher record, the server state and the news from the sample site and joins them as
 # the core does, so the site's request log shows the page's first data request.
-#   pagina_chromium.py RAIZ BASE_WEB      (RAIZ: the repository)
+#   pagina_chromium.py RAIZ BASE_WEB APP_JS   (RAIZ: the repository; APP_JS: the page's
+#                                             script as the build joins it)
 # Only index.html changes: the stand-in's script before the page's own, and the policy
 # lets the page reach its own origin for the data.
 import http.server
@@ -18,6 +19,7 @@ from pathlib import Path
 RAIZ = Path(sys.argv[1]).resolve()
 UI = RAIZ / "ui"
 WEB = sys.argv[2].rstrip("/")
+APP_JS = Path(sys.argv[3])
 
 SHELL = b"""
 window.__TKVL__ = Object.freeze({
@@ -70,7 +72,8 @@ def datos():
     launcher = partes["/api/launcher"]
     novedades = partes["/api/novedades"] or {}
     return {
-        "version": "banco",
+        # The launcher's own version is the one the site publishes here: no update notice.
+        "version": (launcher or {}).get("version", "0.0.0"),
         "launcher": launcher,
         "estado": partes["/api/estado"],
         "novedades": novedades.get("novedades"),
@@ -98,6 +101,8 @@ class Atender(http.server.BaseHTTPRequestHandler):
         ruta = self.path.split("?", 1)[0]
         if ruta in ("/", "/index.html"):
             return self.enviar(pagina_principal(), TIPOS[".html"])
+        if ruta == "/app.js":
+            return self.enviar(APP_JS.read_bytes(), TIPOS[".js"])
         if ruta == "/banco/shell.js":
             return self.enviar(SHELL, TIPOS[".js"])
         if ruta == "/banco/datos":

@@ -7,7 +7,7 @@
 
 namespace tkvl::prueba {
 
-NavegadorPrueba::NavegadorPrueba()
+NavegadorPrueba::NavegadorPrueba(std::vector<std::string> tipos)
     : datos_("XDG_DATA_HOME", (carpeta_.ruta() / "share").string()),
       dirs_("XDG_DATA_DIRS", (carpeta_.ruta() / "share").string()),
       config_("XDG_CONFIG_HOME", (carpeta_.ruta() / "config").string()),
@@ -15,12 +15,15 @@ NavegadorPrueba::NavegadorPrueba()
     const auto script = carpeta_.ruta() / "navegador";
     escribir_archivo(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + abiertos().string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    std::string lista_tipos, predeterminados = "[Default Applications]\n";
+    for (const auto& tipo : tipos) {
+        lista_tipos += tipo + ";";
+        predeterminados += tipo + "=navegador-prueba.desktop\n";
+    }
     escribir_archivo(carpeta_.ruta() / "share/applications/navegador-prueba.desktop",
                      "[Desktop Entry]\nType=Application\nName=Navegador de prueba\nExec=" + script.string() +
-                         " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
-    escribir_archivo(carpeta_.ruta() / "config/mimeapps.list",
-                     "[Default Applications]\nx-scheme-handler/https=navegador-prueba.desktop\n"
-                     "x-scheme-handler/http=navegador-prueba.desktop\n");
+                         " %u\nMimeType=" + lista_tipos + "\n");
+    escribir_archivo(carpeta_.ruta() / "config/mimeapps.list", predeterminados);
 }
 
 std::vector<std::string> NavegadorPrueba::esperar(std::size_t cuantos) const {

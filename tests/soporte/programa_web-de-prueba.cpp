@@ -2,7 +2,8 @@
 // `web-de-prueba [port | --puerto <port>] [--registro <file>]` (default port 3090) serves
 // the sample data on 127.0.0.1 until it is interrupted; port 0 lets the system choose
 // one, and the first line printed names the base URL with the port taken. With
-// --registro it appends a line per request to the file.
+// --registro it appends a line per request to the file. With WEB_CUERPOS set to a folder,
+// every request body is saved there too.
 #include "soporte/web_prueba.hpp"
 
 #include <csignal>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no se puede escribir en %s\n", registro);
             return 1;
         }
+        if (const char* cuerpos = std::getenv("WEB_CUERPOS"); cuerpos && *cuerpos) web.guardar_cuerpos_en(cuerpos);
         std::printf("web de prueba en %s\n", web.base().c_str());
         std::fflush(stdout);
         int senal = 0;

@@ -52,8 +52,9 @@
 #   ventana_mover ID X Y                moves it and waits until it is there
 # The page, by accessible name or visible text (spaces folded, case ignored). The shown
 # text is every element's name and the text of the elements the page exposes (headings,
-# paragraphs, buttons, groups); text set straight into a whole region (header, main,
-# footer) is not read, since a region's text holds its faded-out views too:
+# paragraphs, buttons, groups); of a whole region (header, main, footer), whose text
+# holds its faded-out views too, only the stretch between its first and last shown
+# elements:
 #   pagina_lugar NOMBRE [LÍMITE]        prints "x y ancho alto" on the screen
 #   pagina_lugar_contenedor NOMBRE [LÍMITE]  the same for the element holding it
 #   pagina_pulsar NOMBRE [LÍMITE]       a real pointer click at its middle

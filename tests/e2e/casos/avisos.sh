@@ -26,15 +26,20 @@ avisos_del_staff() {
   dunstctl close-all
   dunstctl history | python3 -c '
 import html, json, sys
-marcado = sys.argv[1] == "1"
+marcado, desde = sys.argv[1] == "1", int(sys.argv[2])
 for n in reversed(json.load(sys.stdin)["data"][0]):
-    if n["summary"]["data"] == "Aviso del staff":
+    if n["id"]["data"] > desde and n["summary"]["data"] == "Aviso del staff":
         cuerpo = n["body"]["data"]
         if marcado:
             cuerpo = html.unescape(cuerpo) if "<" not in cuerpo else "sin escapar: " + cuerpo
-        print(cuerpo)' "$marcado"
+        print(cuerpo)' "$marcado" "$desde_id"
 }
-dunstctl history-clear 2>/dev/null || true
+# The service keeps the earlier cases' notices (this dunst cannot clear its history): only
+# those after the newest one now count.
+dunstctl close-all
+desde_id="$(dunstctl history | python3 -c '
+import json, sys
+print(max((n["id"]["data"] for n in json.load(sys.stdin)["data"][0]), default=0))')"
 
 web_iniciar
 lanzador_iniciar --oculto

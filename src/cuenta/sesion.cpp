@@ -1,6 +1,7 @@
 #include "cuenta/sesion.hpp"
 
 #include "base/texto.hpp"
+#include "comunidad/api.hpp"
 #include "nucleo/comun.hpp"
 #include "plataforma/proteccion.hpp"
 
@@ -27,6 +28,8 @@ std::optional<std::vector<std::uint8_t>> leer_bytes(const std::filesystem::path&
     }
 }
 
+void escribir_sesion(const std::optional<std::string>& token);
+
 }  // namespace
 
 std::filesystem::path ruta_sesion() { return carpeta_datos() / "sesion.dat"; }
@@ -48,6 +51,15 @@ std::optional<std::string> leer_sesion() {
 }
 
 void guardar_sesion(const std::optional<std::string>& token) {
+    escribir_sesion(token);
+    // After the file changed: a player refresh that read the file before this sees a
+    // newer generation and drops what it brings.
+    ++bloquear_estado_datos()->generacion_sesion;
+}
+
+namespace {
+
+void escribir_sesion(const std::optional<std::string>& token) {
     std::error_code error;
     std::filesystem::create_directories(carpeta_datos(), error);
     const auto ruta = ruta_sesion();
@@ -62,5 +74,7 @@ void guardar_sesion(const std::optional<std::string>& token) {
     // Also when protection failed: an older token must not outlive the one that replaced it.
     std::filesystem::remove(ruta, error);
 }
+
+}  // namespace
 
 }  // namespace tkvl

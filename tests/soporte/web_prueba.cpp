@@ -2,6 +2,7 @@
 
 #include "nucleo/comun.hpp"
 #include "soporte/entorno.hpp"
+#include "soporte/hostil.hpp"
 
 #include <httplib.h>
 
@@ -151,6 +152,11 @@ void WebPrueba::colgar(std::string ruta) {
     responder(std::move(ruta), std::move(respuesta));
 }
 
+void WebPrueba::admitir_control_hostil() {
+    std::lock_guard bloqueo(cerrojo_);
+    control_hostil_ = true;
+}
+
 void WebPrueba::colgar_todo(bool colgar) {
     std::lock_guard bloqueo(cerrojo_);
     colgar_todo_ = colgar;
@@ -268,6 +274,7 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
     std::optional<RespuestaPrueba> fija;
     std::chrono::milliseconds retraso{0};
     bool colgar = false;
+    bool control = false;
     {
         std::lock_guard bloqueo(cerrojo_);
         if (registro_) {
@@ -281,8 +288,29 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
         if (auto it = fijas_.find(peticion.path); it != fijas_.end()) fija = it->second;
         if (auto it = retrasos_.find(peticion.path); it != retrasos_.end()) retraso = it->second;
         colgar = colgar_todo_;
+        control = control_hostil_;
     }
     aviso_.notify_all();
+
+    constexpr std::string_view prefijo_hostil = "/prueba/hostil/";
+    if (control && peticion.path.starts_with(prefijo_hostil)) {
+        const std::string_view nombre = std::string_view(peticion.path).substr(prefijo_hostil.size());
+        const auto tipo = hostil_por_nombre(nombre);
+        if (!tipo && nombre != "no") {
+            respuesta.status = 404;
+            return;
+        }
+        const RespuestaPrueba hostil = tipo ? respuesta_hostil(*tipo) : RespuestaPrueba{};
+        {
+            std::lock_guard bloqueo(cerrojo_);
+            for (const char* ruta : {"/api/launcher", "/api/estado", "/api/novedades"}) {
+                if (tipo) fijas_[ruta] = hostil;
+                else fijas_.erase(ruta);
+            }
+        }
+        respuesta.set_content("{\"ok\":true}", "application/json");
+        return;
+    }
 
     RespuestaPrueba elegida = fija ? *fija : respuesta_de_muestra(peticion);
     if (colgar || elegida.colgar) {
@@ -297,6 +325,17 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
     respuesta.status = elegida.estado;
     if (elegida.estado == 302) {
         respuesta.set_redirect(elegida.cuerpo);
+        return;
+    }
+    if (!elegida.codificacion.empty()) respuesta.set_header("Content-Encoding", elegida.codificacion);
+    if (elegida.goteo) {
+        auto cuerpo = std::make_shared<std::string>(std::move(elegida.cuerpo));
+        respuesta.set_content_provider(cuerpo->size(), elegida.tipo,
+                                       [this, cuerpo](std::size_t desde, std::size_t, httplib::DataSink& destino) {
+                                           if (desde > 0 && esperar_parada(std::chrono::seconds(1))) return false;
+                                           destino.write(cuerpo->data() + desde, 1);
+                                           return true;
+                                       });
         return;
     }
     if (!elegida.cortar_cuerpo) {

@@ -1,27 +1,42 @@
 #include "soporte/navegador.hpp"
 
+#include "soporte/entorno.hpp"
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
 namespace tkvl::prueba {
 
-NavegadorPrueba::NavegadorPrueba()
-    : datos_("XDG_DATA_HOME", (carpeta_.ruta() / "share").string()),
-      dirs_("XDG_DATA_DIRS", (carpeta_.ruta() / "share").string()),
-      config_("XDG_CONFIG_HOME", (carpeta_.ruta() / "config").string()),
-      config_dirs_("XDG_CONFIG_DIRS", (carpeta_.ruta() / "config").string()) {
-    const auto script = carpeta_.ruta() / "navegador";
-    escribir_archivo(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + abiertos().string() + "'\n");
+namespace {
+
+std::filesystem::path& carpeta_navegador() {
+    static std::filesystem::path carpeta;
+    return carpeta;
+}
+
+}  // namespace
+
+void instalar_navegador_prueba(const std::filesystem::path& carpeta) {
+    carpeta_navegador() = carpeta;
+    const auto script = carpeta / "navegador";
+    escribir_archivo(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + NavegadorPrueba::abiertos().string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    escribir_archivo(carpeta_.ruta() / "share/applications/navegador-prueba.desktop",
+    const std::filesystem::path datos = std::getenv("XDG_DATA_HOME");
+    const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
+    escribir_archivo(datos / "applications/navegador-prueba.desktop",
                      "[Desktop Entry]\nType=Application\nName=Navegador de prueba\nExec=" + script.string() +
                          " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
-    escribir_archivo(carpeta_.ruta() / "config/mimeapps.list",
+    escribir_archivo(config / "mimeapps.list",
                      "[Default Applications]\nx-scheme-handler/https=navegador-prueba.desktop\n"
                      "x-scheme-handler/http=navegador-prueba.desktop\n");
 }
+
+NavegadorPrueba::NavegadorPrueba() { escribir_archivo(abiertos(), ""); }
+
+std::filesystem::path NavegadorPrueba::abiertos() { return carpeta_navegador() / "abiertos.txt"; }
 
 std::vector<std::string> NavegadorPrueba::esperar(std::size_t cuantos) const {
     using namespace std::chrono_literals;

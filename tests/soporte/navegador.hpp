@@ -1,8 +1,7 @@
 // The system's default browser for http and https, as the desktop chooses it: a small
-// script that writes down every link it is given.
+// script that writes down every link it is given. Installed once per test program
+// (soporte/principal.cpp), before GIO first reads the XDG folders.
 #pragma once
-
-#include "soporte/entorno.hpp"
 
 #include <cstddef>
 #include <filesystem>
@@ -11,16 +10,17 @@
 
 namespace tkvl::prueba {
 
+// Writes the script to `carpeta` and makes it the default handler of http and https
+// in the current XDG_DATA_HOME and XDG_CONFIG_HOME.
+void instalar_navegador_prueba(const std::filesystem::path& carpeta);
+
+// A test's view of the browser: starts with no link opened.
 class NavegadorPrueba {
 public:
     NavegadorPrueba();
-    std::filesystem::path abiertos() const { return carpeta_.ruta() / "abiertos.txt"; }
+    static std::filesystem::path abiertos();
     // The links opened so far, sorted, once `cuantos` have arrived or the time is up.
     std::vector<std::string> esperar(std::size_t cuantos) const;
-
-private:
-    CarpetaTemporal carpeta_;
-    VariableTemporal datos_, dirs_, config_, config_dirs_;
 };
 
 }  // namespace tkvl::prueba

@@ -1,13 +1,13 @@
 // Start-up: the environment, the process-wide cells, the command line, then either
 // the self-check report or the shell's main loop.
 #include "actualizador/instalador.hpp"
+#include "aplicacion/arranque.hpp"
+#include "aplicacion/eventos_ventana.hpp"
+#include "aplicacion/inicio.hpp"
 #include "interfaz/comandos.hpp"
-#include "nucleo/arranque.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/configuracion.hpp"
-#include "nucleo/eventos_ventana.hpp"
 #include "nucleo/identidad.hpp"
-#include "nucleo/inicio.hpp"
 #include "plataforma/shell.hpp"
 #include "plataforma/sistema.hpp"
 
@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     }
 
     plataforma::ArranqueShell arranque;
+    arranque.producto = std::string(identidad::producto);
+    arranque.identificador = std::string(identidad::identificador);
     arranque.politica_contenido = politica_contenido();
     arranque.permitido = [capacidad = *contexto.capacidad](std::string_view ventana, std::string_view origen,
                                                             std::string_view operacion) {

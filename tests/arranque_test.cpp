@@ -1,4 +1,4 @@
-#include "nucleo/arranque.hpp"
+#include "aplicacion/arranque.hpp"
 
 #include "base/incrustado.hpp"
 #include "nucleo/ajustes.hpp"

@@ -1,8 +1,8 @@
-#include "nucleo/bandeja.hpp"
+#include "aplicacion/bandeja.hpp"
 
+#include "aplicacion/arranque.hpp"
 #include "comunidad/api.hpp"
 #include "nucleo/ajustes.hpp"
-#include "nucleo/arranque.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/proceso_nuevo.hpp"
 #include "soporte/app_doble.hpp"

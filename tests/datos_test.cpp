@@ -1,5 +1,6 @@
 #include "comunidad/datos.hpp"
 
+#include "aplicacion/bandeja.hpp"
 #include "comunidad/api.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/sesion.hpp"
@@ -81,6 +82,8 @@ TEST_F(DatosTest, UnRefrescoGuardaLosTresRegistrosLaConexionYLosEnlaces) {
     plataforma::ParametrosBandeja bandeja;
     bandeja.id = "bandeja";
     ASSERT_FALSE(prueba::app_doble().crear_bandeja(bandeja));
+    // As the setup step wires it.
+    al_refrescar_datos(refrescar_bandeja);
     const auto antes = static_cast<std::int64_t>(ahora_ms());
     ejecutar(refrescar_datos());
     const auto despues = static_cast<std::int64_t>(ahora_ms());

@@ -1,4 +1,4 @@
-#include "nucleo/eventos_ventana.hpp"
+#include "aplicacion/eventos_ventana.hpp"
 
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"

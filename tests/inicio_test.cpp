@@ -1,4 +1,4 @@
-#include "nucleo/inicio.hpp"
+#include "aplicacion/inicio.hpp"
 
 #include "soporte/entorno.hpp"
 
@@ -63,7 +63,7 @@ protected:
     int ejecutar(const std::vector<std::string>& argumentos, const std::vector<std::string>& entorno = {}) {
         std::string orden = "cd '" + carpeta.ruta().string() + "' && env";
         for (const auto& variable : entorno) orden += " '" + variable + "'";
-        orden += " '" TKVL_DIR_BINARIOS "/toravel-kelvane-launcher'";
+        orden += " '" TKVL_LANZADOR "'";
         for (const auto& argumento : argumentos) orden += " '" + argumento + "'";
         orden += " >salida.txt 2>&1";
         const int estado = std::system(orden.c_str());

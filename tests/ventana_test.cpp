@@ -1,3 +1,4 @@
+#include "comunidad/enlaces.hpp"
 #include "nucleo/ventana.hpp"
 
 #include "comunidad/api.hpp"

@@ -8,11 +8,11 @@
 #include "cuenta/sesion.hpp"
 #include "juego/fivem.hpp"
 #include "nucleo/ajustes.hpp"
-#include "nucleo/bandeja.hpp"
 #include "nucleo/comun.hpp"
 
 #include <asio/experimental/awaitable_operators.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <string>
@@ -21,6 +21,8 @@ namespace tkvl {
 namespace {
 
 constexpr std::int64_t vida_estado_ms = 600'000;
+
+std::atomic<void (*)()> tras_refresco{nullptr};
 
 const Json& miembro(const Json& objeto, const char* clave) {
     static const Json nulo;
@@ -108,8 +110,10 @@ asio::awaitable<void> refrescar_datos() {
         datos->cache = nuevo;
     }
     revisar_avisos(anterior, nuevo);
-    refrescar_bandeja();
+    if (const auto accion = tras_refresco.load()) accion();
 }
+
+void al_refrescar_datos(void (*accion)()) { tras_refresco.store(accion); }
 
 RegistroDatos componer_datos() {
     std::optional<CacheWeb> cache;

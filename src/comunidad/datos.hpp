@@ -20,8 +20,13 @@ using RegistroDatos = Json;
 // account stored afterwards, or null.
 asio::awaitable<Json> refrescar_usuario();
 
-// One full refresh of the launcher record, the server state and the news.
+// One full refresh of the launcher record, the server state and the news; the notices
+// and the action of `al_refrescar_datos` run once the new record is stored.
 asio::awaitable<void> refrescar_datos();
+
+// What runs after every refresh (the tray's rebuild, handed in by the setup step, which
+// sits above this module). Null: nothing.
+void al_refrescar_datos(void (*accion)());
 
 // Never waits on the network; reads the settings file and looks for FiveM on disk.
 RegistroDatos componer_datos();

@@ -1,6 +1,6 @@
 #include "cuenta/reporte.hpp"
 
-#include "interfaz/argumentos.hpp"
+#include "plataforma/comando.hpp"
 
 namespace tkvl {
 

@@ -2,20 +2,21 @@
 
 #include "actualizador/estado.hpp"
 #include "actualizador/instalador.hpp"
+#include "aplicacion/bandeja.hpp"
 #include "base/tareas.hpp"
 #include "comunidad/datos.hpp"
+#include "comunidad/enlaces.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/entrada.hpp"
 #include "cuenta/reporte.hpp"
 #include "cuenta/sesion.hpp"
-#include "interfaz/argumentos.hpp"
 #include "juego/cache.hpp"
 #include "juego/conectar.hpp"
 #include "juego/mods.hpp"
 #include "nucleo/ajustes.hpp"
-#include "nucleo/bandeja.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/ventana.hpp"
+#include "plataforma/comando.hpp"
 
 #include <asio/experimental/awaitable_operators.hpp>
 

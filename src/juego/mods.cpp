@@ -1,6 +1,6 @@
 #include "juego/mods.hpp"
 
-#include "interfaz/argumentos.hpp"
+#include "plataforma/comando.hpp"
 
 namespace tkvl {
 

@@ -2,6 +2,7 @@
 
 #include "base/incrustado.hpp"
 #include "nucleo/identidad.hpp"
+#include "nucleo/ventana.hpp"
 #include "plataforma/sistema.hpp"
 
 #include <atomic>
@@ -82,7 +83,7 @@ bool saliendo() { return bandera_saliendo.load(); }
 
 void emitir_a_principal(std::string_view evento, Json payload) {
     if (!hay_app() || !plataforma::nombre_evento_valido(evento)) return;
-    app().emitir("principal", evento, json_compacto(payload));
+    app().emitir(etiqueta_principal, evento, json_compacto(payload));
 }
 
 void escribir_log(std::string_view mensaje) {

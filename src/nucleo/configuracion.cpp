@@ -2,6 +2,7 @@
 
 #include "base/incrustado.hpp"
 #include "nucleo/comun.hpp"
+#include "plataforma/aplicacion.hpp"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ std::vector<Permiso> catalogo_permisos() {
 }
 
 bool CapacidadResuelta::permite(std::string_view ventana, std::string_view origen, std::string_view operacion) const {
-    if (origen != origen_propio) return false;
+    if (origen != plataforma::origen_pagina) return false;
     return std::any_of(entradas_.begin(), entradas_.end(), [&](const EntradaPermitida& entrada) {
         return entrada.ventana == ventana && entrada.operacion == operacion;
     });
@@ -84,7 +85,7 @@ ResolucionCapacidad capacidad_principal() {
 std::string politica_contenido() {
     // The web site's origin is the embedded default API base.
     const std::string web = config_texto("api").value_or("");
-    return "connect-src " + std::string(origen_propio) +
+    return "connect-src " + std::string(plataforma::origen_pagina) +
            "; default-src 'none'; font-src 'self'; img-src 'self' data: " + web +
            " https://cdn.discordapp.com http://127.0.0.1:3090; script-src 'self'; style-src 'self' 'unsafe-inline'";
 }

@@ -21,10 +21,6 @@ inline constexpr std::array<std::string_view, 13> comandos_pagina = {
 // The shell's own operations the page can be granted.
 inline constexpr std::array<std::string_view, 3> operaciones_shell = {"escuchar", "dejar_de_escuchar", "arrastrar"};
 
-// The page's origin as the shell serves it.
-inline constexpr std::string_view esquema_propio = "tkvl";
-inline constexpr std::string_view origen_propio = "tkvl://localhost";
-
 struct Permiso {
     std::string nombre;
     std::vector<std::string> permite;

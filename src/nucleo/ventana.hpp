@@ -1,4 +1,4 @@
-// The main window: its handlers, its links and showing it.
+// The main window: finding, showing and telling it visible, and the page's own address.
 #pragma once
 
 #include "plataforma/aplicacion.hpp"
@@ -11,7 +11,6 @@ namespace tkvl {
 inline constexpr std::string_view etiqueta_principal = "principal";
 
 bool url_propia(std::string_view url);
-bool enlace_permitido(std::string_view url);
 std::shared_ptr<plataforma::Ventana> ventana_principal();
 void mostrar_ventana();
 bool ventana_visible();

@@ -13,6 +13,9 @@
 
 namespace tkvl::plataforma {
 
+// The origin under which the shell serves the embedded page.
+inline constexpr std::string_view origen_pagina = "tkvl://localhost";
+
 // The names an event may have: letters, digits and "-/:_", not empty. Anything else is
 // neither sent nor listened to.
 inline bool nombre_evento_valido(std::string_view nombre) {

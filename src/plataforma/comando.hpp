@@ -6,7 +6,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -39,5 +41,18 @@ struct LlamadaComando {
     Json argumentos = Json::object();
     std::shared_ptr<CanalRespuesta> respuesta;
 };
+
+// The value under `clave`, of whatever JSON kind. When the key is missing the call is
+// refused here and none is given: the command must then do nothing at all.
+inline std::optional<Json> leer_argumento(const LlamadaComando& llamada, std::string_view clave) {
+    if (llamada.argumentos.is_object()) {
+        const auto it = llamada.argumentos.find(clave);
+        if (it != llamada.argumentos.end()) return *it;
+    }
+    if (llamada.respuesta)
+        llamada.respuesta->rechazar("Falta el argumento «" + std::string(clave) + "» del comando «" + llamada.nombre +
+                                    "».");
+    return std::nullopt;
+}
 
 }  // namespace tkvl::plataforma

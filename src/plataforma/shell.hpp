@@ -14,6 +14,10 @@
 namespace tkvl::plataforma {
 
 struct ArranqueShell {
+    // The product name (notifications) and the application identifier (the
+    // single-instance guard).
+    std::string producto;
+    std::string identificador;
     // The page's content security policy, sent with every page file.
     std::string politica_contenido;
     // Whether the page of a window, from an origin, may call an operation (a command

@@ -18,6 +18,9 @@ std::filesystem::path ruta_ejecutable();
 
 // A variable of the process environment; none when unset or not valid UTF-8.
 std::optional<std::string> variable_entorno(const char* nombre);
+// Removes a variable from the process environment; false when the system refused.
+// Call it only before other threads start.
+bool quitar_variable_entorno(const char* nombre);
 
 // The user's roaming application data folder: APPDATA, else the XDG config folder.
 std::optional<std::filesystem::path> carpeta_appdata();

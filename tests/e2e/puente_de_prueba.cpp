@@ -100,9 +100,11 @@ void setup(std::shared_ptr<Aplicacion> app) {
 
 int main(int argc, char** argv) {
     ArranqueShell arranque;
+    arranque.producto = "Puente de prueba";
+    arranque.identificador = "es.vexo.toravelkelvane.puente-de-prueba";
     arranque.politica_contenido = politica_contenido();
     arranque.permitido = [](std::string_view ventana, std::string_view origen, std::string_view operacion) {
-        return ventana == "principal" && origen == "tkvl://localhost" && operacion != "prohibido";
+        return ventana == "principal" && origen == origen_pagina && operacion != "prohibido";
     };
     arranque.despachar = despachar;
     arranque.setup = setup;

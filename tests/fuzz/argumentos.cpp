@@ -1,7 +1,7 @@
 // A command call from the page: the first line names the key, the rest is the call's
 // argument text. The reader gives the value, or refuses the call exactly once.
 #include "base/json.hpp"
-#include "interfaz/argumentos.hpp"
+#include "plataforma/comando.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     int respuestas = 0;
     auto canal = std::make_shared<tkvl::plataforma::CanalRespuesta>([&](auto) { ++respuestas; });
     const tkvl::plataforma::LlamadaComando llamada{"prueba", *argumentos, canal};
-    const auto valor = tkvl::leer_argumento(llamada, clave);
+    const auto valor = tkvl::plataforma::leer_argumento(llamada, clave);
     if (valor.has_value() == (respuestas == 1)) __builtin_trap();
     if (valor && !(*valor == argumentos->at(std::string(clave)))) __builtin_trap();
     return 0;

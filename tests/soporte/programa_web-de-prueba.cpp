@@ -1,11 +1,10 @@
 // The sample community web site on its own:
-//   web-de-prueba [--puerto N] [--registro <file>] [--hostil]
-// serves the sample data on 127.0.0.1 (port 3090 unless told; 0 lets the system pick
-// one) until it is interrupted, and prints "web de prueba en <base URL>" once it
-// listens. With --registro it appends a line per request to the file; with --hostil
-// "GET /prueba/hostil/<kind>" turns the three data reads hostile (soporte/hostil.hpp)
-// and "GET /prueba/hostil/no" brings the samples back. A bare port number is read as
-// --puerto.
+// `web-de-prueba [port | --puerto <port>] [--registro <file>] [--hostil]` (default port
+// 3090) serves the sample data on 127.0.0.1 until it is interrupted; port 0 lets the
+// system choose one, and the first line printed names the base URL with the port taken.
+// With --registro it appends a line per request to the file. With --hostil a request
+// "GET /prueba/hostil/<kind>" makes the three data reads answer as a hostile site would
+// (soporte/hostil.hpp) and "GET /prueba/hostil/no" brings the samples back.
 #include "soporte/web_prueba.hpp"
 
 #include <csignal>
@@ -19,26 +18,29 @@ int main(int argc, char** argv) {
     const char* registro = nullptr;
     bool hostil = false;
     bool bien = true;
-    const auto leer_puerto = [&](const char* texto) {
-        char* fin = nullptr;
-        puerto = std::strtoul(texto, &fin, 10);
-        return fin && fin != texto && *fin == '\0' && puerto <= 65535;
-    };
     for (int i = 1; i < argc && bien; ++i) {
         const std::string argumento = argv[i];
-        if (argumento == "--registro" || argumento == "--puerto") {
+        if (argumento == "--registro") {
             bien = i + 1 < argc;
-            if (!bien) break;
-            if (argumento == "--registro") registro = argv[++i];
-            else bien = leer_puerto(argv[++i]);
-        } else if (argumento == "--hostil") {
-            hostil = true;
-        } else {
-            bien = leer_puerto(argv[i]);
+            if (bien) registro = argv[++i];
+            continue;
         }
+        if (argumento == "--hostil") {
+            hostil = true;
+            continue;
+        }
+        const bool con_opcion = argumento == "--puerto";
+        if (con_opcion && ++i >= argc) {
+            bien = false;
+            break;
+        }
+        const char* valor = argv[i];
+        char* fin = nullptr;
+        puerto = std::strtoul(valor, &fin, 10);
+        bien = *valor != '\0' && fin && *fin == '\0' && (puerto > 0 || con_opcion) && puerto <= 65535;
     }
     if (!bien) {
-        std::fprintf(stderr, "uso: %s [--puerto N] [--registro <archivo>] [--hostil]\n", argv[0]);
+        std::fprintf(stderr, "uso: %s [puerto | --puerto <puerto>] [--registro <archivo>] [--hostil]\n", argv[0]);
         return 2;
     }
     // Wait for the signal synchronously: block it before any thread starts.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/incrustado.hpp"
+#include "plataforma/aplicacion.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -14,7 +15,7 @@
 namespace tkvl::plataforma::gtk {
 
 inline constexpr const char* esquema_pagina = "tkvl";
-inline constexpr const char* raiz_pagina = "tkvl://localhost/";
+inline std::string raiz_pagina() { return std::string(origen_pagina) + "/"; }
 
 // The files served: an embedded set and the folder of theirs that is the root.
 struct PaginaServida {

@@ -2,7 +2,6 @@
 // notification service, the setup step and the main loop.
 #include "plataforma/shell.hpp"
 
-#include "nucleo/identidad.hpp"
 #include "plataforma/linux/shell/arranque_gtk.hpp"
 #include "plataforma/linux/shell/aplicacion_gtk.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
@@ -25,13 +24,13 @@ ResultadoShell gtk::ejecutar_shell_con(std::vector<std::string> argumentos, Arra
     // Drawn without compositing: the web process takes half the memory and the page is up sooner.
     g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
     // A second start only hands its command line over: no display, no setup step.
-    auto instancia = gtk::tomar_instancia(std::string(identidad::identificador), argumentos);
+    auto instancia = gtk::tomar_instancia(arranque.identificador, argumentos);
     if (instancia.segunda) return {0, {}};
     if (!instancia.guardia) std::fprintf(stderr, "sin guardia de instancia única: %s\n", instancia.aviso.c_str());
 
     gtk::fijar_hilo_principal();
     if (!gtk_init_check(nullptr, nullptr)) return {1, "no se puede abrir la pantalla"};
-    gtk::iniciar_notificaciones(std::string(identidad::producto).c_str());
+    gtk::iniciar_notificaciones(arranque.producto.c_str());
 
     auto servicios = std::make_shared<gtk::ServiciosPuente>();
     servicios->permitido = std::move(arranque.permitido);

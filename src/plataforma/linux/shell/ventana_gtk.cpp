@@ -73,7 +73,7 @@ std::shared_ptr<VentanaGtk> VentanaGtk::crear(WebKitWebContext* contexto, std::s
 
     v->conectar_senales();
     if (p.visible) gtk_widget_show(ventana);
-    const std::string url = std::string(raiz_pagina) + p.pagina;
+    const std::string url = raiz_pagina() + p.pagina;
     webkit_web_view_load_uri(vista, url.c_str());
     return v;
 }
@@ -211,7 +211,7 @@ bool VentanaGtk::respuesta_permitida(WebKitResponsePolicyDecision* decision) con
     WebKitURIResponse* respuesta = webkit_response_policy_decision_get_response(decision);
     const char* uri = webkit_uri_response_get_uri(respuesta);
     const std::string_view url = uri ? uri : "";
-    if (url.starts_with(raiz_pagina)) return true;
+    if (url.starts_with(raiz_pagina())) return true;
     const char* tipo = webkit_uri_response_get_mime_type(respuesta);
     if (!tipo || !std::string_view(tipo).starts_with("image/")) return false;
     const std::string origen = origen_de(uri);

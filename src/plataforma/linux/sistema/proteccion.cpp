@@ -4,6 +4,7 @@
 // machine meets another key and reads as none.
 #include "plataforma/proteccion.hpp"
 
+#include "plataforma/linux/sistema/xdg.hpp"
 #include "plataforma/sistema.hpp"
 
 #include <fcntl.h>
@@ -32,11 +33,9 @@ using Clave = std::array<std::uint8_t, largo_clave>;
 
 std::optional<std::filesystem::path> ruta_clave() {
     if (auto propia = variable_entorno("TKVL_CLAVE_PROTECCION"); propia && !propia->empty()) return *propia;
-    std::filesystem::path base;
-    if (auto xdg = variable_entorno("XDG_DATA_HOME"); xdg && !xdg->empty()) base = *xdg;
-    else if (auto casa = variable_entorno("HOME"); casa && !casa->empty()) base = std::filesystem::path(*casa) / ".local/share";
-    else return std::nullopt;
-    return base / "toravel-kelvane" / "clave-proteccion";
+    const auto base = carpeta_xdg_datos();
+    if (!base) return std::nullopt;
+    return *base / "toravel-kelvane" / "clave-proteccion";
 }
 
 // Only a regular file of this user that nobody else may read, holding exactly one key.

@@ -3,6 +3,7 @@
 #include "plataforma/registro.hpp"
 
 #include "base/json.hpp"
+#include "plataforma/linux/sistema/xdg.hpp"
 #include "plataforma/sistema.hpp"
 
 #include <algorithm>
@@ -17,11 +18,7 @@ std::mutex cerrojo_almacen;
 
 std::filesystem::path ruta_almacen() {
     if (auto ruta = variable_entorno("TKVL_REGISTRO"); ruta && !ruta->empty()) return *ruta;
-    std::filesystem::path base;
-    if (auto xdg = variable_entorno("XDG_CONFIG_HOME"); xdg && !xdg->empty()) base = *xdg;
-    else if (auto casa = variable_entorno("HOME"); casa && !casa->empty()) base = std::filesystem::path(*casa) / ".config";
-    else base = ".";
-    return base / "toravel-kelvane" / "registro.json";
+    return carpeta_xdg_configuracion().value_or(".") / "toravel-kelvane" / "registro.json";
 }
 
 std::string nombre_raiz(RaizRegistro raiz) {

@@ -2,6 +2,7 @@
 #include "plataforma/sistema.hpp"
 
 #include "base/texto.hpp"
+#include "plataforma/linux/sistema/xdg.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,20 +24,25 @@ std::optional<std::filesystem::path> carpeta_xdg(const char* variable, const cha
 
 }  // namespace
 
+std::optional<std::filesystem::path> carpeta_xdg_configuracion() { return carpeta_xdg("XDG_CONFIG_HOME", ".config"); }
+std::optional<std::filesystem::path> carpeta_xdg_datos() { return carpeta_xdg("XDG_DATA_HOME", ".local/share"); }
+
 std::optional<std::string> variable_entorno(const char* nombre) {
     const char* valor = std::getenv(nombre);
     if (!valor || !utf8_valido(valor)) return std::nullopt;
     return std::string(valor);
 }
 
+bool quitar_variable_entorno(const char* nombre) { return ::unsetenv(nombre) == 0; }
+
 std::optional<std::filesystem::path> carpeta_appdata() {
     if (auto valor = variable_entorno("APPDATA")) return std::filesystem::path(*valor);
-    return carpeta_xdg("XDG_CONFIG_HOME", ".config");
+    return carpeta_xdg_configuracion();
 }
 
 std::optional<std::filesystem::path> carpeta_localappdata() {
     if (auto valor = variable_entorno("LOCALAPPDATA")) return std::filesystem::path(*valor);
-    return carpeta_xdg("XDG_DATA_HOME", ".local/share");
+    return carpeta_xdg_datos();
 }
 
 std::filesystem::path ruta_ejecutable() {

@@ -1,13 +1,14 @@
-#include "nucleo/arranque.hpp"
+#include "aplicacion/arranque.hpp"
 
+#include "aplicacion/anterior.hpp"
+#include "aplicacion/bandeja.hpp"
+#include "aplicacion/eventos_ventana.hpp"
 #include "base/incrustado.hpp"
 #include "base/tareas.hpp"
+#include "comunidad/datos.hpp"
 #include "comunidad/tareas.hpp"
 #include "nucleo/ajustes.hpp"
-#include "nucleo/anterior.hpp"
-#include "nucleo/bandeja.hpp"
 #include "nucleo/comun.hpp"
-#include "nucleo/eventos_ventana.hpp"
 #include "nucleo/identidad.hpp"
 #include "nucleo/ventana.hpp"
 #include "plataforma/registro.hpp"
@@ -105,6 +106,7 @@ void setup(bool oculto, std::shared_ptr<plataforma::Aplicacion> aplicacion, cons
     identidad_de_avisos();
     entrada_de_inicio();
     crear_bandeja(propia);
+    al_refrescar_datos(refrescar_bandeja);
 
     if (const auto fallo = propia.crear_ventana(parametros_principal(), manejadores_principal(!oculto)))
         escribir_log("no se ha podido abrir la ventana: " + *fallo);

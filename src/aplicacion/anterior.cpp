@@ -1,4 +1,4 @@
-#include "nucleo/anterior.hpp"
+#include "aplicacion/anterior.hpp"
 
 namespace tkvl {
 

@@ -1,6 +1,8 @@
-#include "nucleo/eventos_ventana.hpp"
+#include "aplicacion/eventos_ventana.hpp"
 
+#include "aplicacion/bandeja.hpp"
 #include "comunidad/avisos.hpp"
+#include "comunidad/enlaces.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/ventana.hpp"
@@ -12,14 +14,12 @@ namespace {
 
 std::atomic<bool> ultima_maximizada{false};
 
-std::shared_ptr<plataforma::Ventana> ventana_propia() { return app().ventana(etiqueta_principal); }
-
 void al_pedir_cierre(bool& impedir_cierre) {
     if (saliendo()) return;
-    if (!app().hay_bandeja("bandeja")) return;
+    if (!app().hay_bandeja(id_bandeja)) return;
     if (!ajuste_bool("bandeja")) return;
     impedir_cierre = true;
-    if (auto ventana = ventana_propia()) ventana->ocultar();
+    if (auto ventana = ventana_principal()) ventana->ocultar();
     if (ajuste_bool("bandejaExplicada")) return;
     guardar_ajustes(Json{{"bandejaExplicada", true}});
     avisar(std::string(titulo_aviso_bandeja), std::string(cuerpo_aviso_bandeja));
@@ -28,7 +28,7 @@ void al_pedir_cierre(bool& impedir_cierre) {
 void al_redimensionar() {
     bool maximizada = false;
     if (hay_app())
-        if (auto ventana = ventana_propia()) maximizada = ventana->maximizada().value_or(false);
+        if (auto ventana = ventana_principal()) maximizada = ventana->maximizada().value_or(false);
     if (ultima_maximizada.exchange(maximizada) == maximizada) return;
     if (!hay_app()) return;
     emitir_a_principal("maximizada", maximizada);
@@ -46,7 +46,7 @@ void eventos_ventana(plataforma::EventoVentana evento, bool& impedir_cierre) {
 
 void al_cargar_pagina(plataforma::EventoCarga evento, bool mostrar_al_cargar) {
     if (evento != plataforma::EventoCarga::terminada || !mostrar_al_cargar) return;
-    if (auto ventana = ventana_propia()) {
+    if (auto ventana = ventana_principal()) {
         ventana->mostrar();
         ventana->enfocar();
     }

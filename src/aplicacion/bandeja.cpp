@@ -1,4 +1,4 @@
-#include "nucleo/bandeja.hpp"
+#include "aplicacion/bandeja.hpp"
 
 #include "base/tareas.hpp"
 #include "comunidad/api.hpp"

@@ -1,9 +1,11 @@
-#include "nucleo/inicio.hpp"
+#include "aplicacion/inicio.hpp"
 
 #include "actualizador/firma.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/identidad.hpp"
+#include "plataforma/sistema.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,7 @@ void limpiar_entorno_webview() {
     for (const char* nombre : {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER",
                                "WEBVIEW2_USER_DATA_FOLDER", "WEBVIEW2_RELEASE_CHANNEL_PREFERENCE",
                                "WEBVIEW2_PIPE_FOR_SCRIPT_DEBUGGER"}) {
-        if (::unsetenv(nombre) != 0) {
+        if (!plataforma::quitar_variable_entorno(nombre)) {
             std::fprintf(stderr, "%s: %s\n", nombre, std::strerror(errno));
             std::abort();
         }

@@ -1,0 +1,37 @@
+# The launcher's window: it maps once its page has loaded, frameless at its configured
+# size; the page asks the web site for its data and shows it; pressing the page's title
+# bar drags the window, and its maximize button maximizes and restores it.
+web_iniciar
+lanzador_iniciar
+ventana=$(ventana_esperar 40) || abortar "la ventana aparece" "$E2E_TMP/lanzador.err"
+ok "la ventana aparece"
+comprobar "tamaño 1240x760" test "$(ventana_geometria "$ventana")" = 1240x760
+comprobar "sin marco del sistema" bash -c "xprop -id $ventana _MOTIF_WM_HINTS | grep -q '0x2, 0x0, 0x0'"
+
+for ruta in /api/launcher /api/estado /api/novedades; do
+  comprobar "la página pide $ruta a la web" web_esperar_peticion 10 "$ruta"
+done
+comprobar "la página muestra la última novedad de la web" pagina_esperar_texto "Nueva comisaría en Puerto Alto" 20
+comprobar "la página muestra el estado de la ciudad" pagina_esperar_texto "En línea"
+captura e2e-ventana
+
+# The bar's empty middle, around the window buttons.
+ventana_mover "$ventana" 0 0 || fallo "la ventana no se deja poner en 0,0"
+read -r x y ancho alto < <(pagina_lugar_contenedor Minimizar) || abortar "la barra de título en la página"
+desde_x=$((x + ancho / 2)) desde_y=$((y + alto / 2))
+arrastrar "$desde_x" "$desde_y" $((desde_x + 100)) $((desde_y + 100))
+comprobar "arrastrar la barra mueve la ventana" esperar 5 ventana_en "$ventana" 100,100
+
+# The page lays itself out at the new size a moment after the window has it: the
+# button is clicked once it is where the new size puts it.
+borde_derecho_en() {
+  local x y ancho alto
+  read -r x y ancho alto < <(pagina_lugar Cerrar 0) && ((x + ancho == $1))
+}
+ventana_mover "$ventana" 0 0 || fallo "la ventana no se deja poner en 0,0"
+pagina_pulsar Maximizar
+comprobar "el botón de maximizar maximiza" esperar 5 bash -c "[[ \$(xdotool getwindowgeometry $ventana | awk '/Geometry/ {print \$2}') == 1400x900 ]]"
+esperar 5 borde_derecho_en 1400 || fallo "la página no se extiende a la ventana maximizada"
+captura e2e-maximizada
+pagina_pulsar Maximizar
+comprobar "el mismo botón la restaura" esperar 5 bash -c "[[ \$(xdotool getwindowgeometry $ventana | awk '/Geometry/ {print \$2}') == 1240x760 ]]"

@@ -30,7 +30,8 @@
 #   puerto_libre                        prints a free port on 127.0.0.1 that the system chose
 #   escucha PUERTO                      something accepts connections on 127.0.0.1:PUERTO
 # The sample web site (build/web-de-prueba, on a port the system chooses):
-#   web_iniciar                         starts it; sets WEB_BASE, WEB_PUERTO, WEB_REGISTRO
+#   web_iniciar [OPCIONES...]           starts it (with the program's options, such as
+#                                       --hostil); sets WEB_BASE, WEB_PUERTO, WEB_REGISTRO
 #                                       and exports TKVL_API=WEB_BASE
 #   web_marca                           how many requests it has had so far
 #   web_pedida RUTA [MARCA]             a request for RUTA ("/api/estado", or with a
@@ -165,7 +166,7 @@ web_iniciar() {
   [[ -x "$programa" ]] || abortar "falta $programa"
   WEB_REGISTRO="$E2E_TMP/peticiones.log"
   : >"$WEB_REGISTRO"
-  _e2e_fondo "$programa" --puerto 0 --registro "$WEB_REGISTRO" >"$salida" 2>"$E2E_TMP/web.err"
+  _e2e_fondo "$programa" --puerto 0 --registro "$WEB_REGISTRO" "$@" >"$salida" 2>"$E2E_TMP/web.err"
   esperar 10 grep -q '[0-9]' "$salida" || abortar "la web de prueba no dice su puerto" "$E2E_TMP/web.err"
   linea="$(head -n 1 "$salida")"
   [[ "$linea" =~ ([0-9]+)[^0-9]*$ ]] || abortar "la web de prueba no dice su puerto" "$salida"

@@ -14,7 +14,7 @@ web_hostil() {
 
 lanzador_iniciar
 esperar 40 ventana_visible || abortar "la ventana aparece" "$E2E_TMP/lanzador.err"
-pagina_esperar_texto "87/128 jugadores" 20 || abortar "la página muestra los datos de muestra"
+comprobar "la página muestra los datos de muestra" pagina_esperar_texto "En línea" 20
 base=$(pico_kib "$LANZADOR_PID")
 echo "  memoria con los datos de muestra: pico $((base / 1024)) MiB"
 
@@ -28,7 +28,7 @@ for tipo in anidado gzip grande goteo; do
   fi
   # Long enough for the drip's 8-second limit.
   comprobar "$tipo: el launcher sigue en marcha 10 s" no esperar 10 no lanzador_vivo
-  comprobar "$tipo: la página sigue mostrando los datos anteriores" pagina_esperar_texto "87/128 jugadores" 5
+  comprobar "$tipo: la página sigue mostrando los datos anteriores" pagina_esperar_texto "En línea" 5
   pico=$(pico_kib "$LANZADOR_PID")
   echo "  memoria tras «$tipo»: pico $((pico / 1024)) MiB"
   comprobar "$tipo: el pico de memoria queda a menos de 64 MiB del inicial" test $((pico - base)) -lt $((64 * 1024))

@@ -4,6 +4,7 @@
 #include "comunidad/api.hpp"
 #include "comunidad/datos.hpp"
 #include "cuenta/cuenta.hpp"
+#include "cuenta/entrada.hpp"
 #include "cuenta/sesion.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
@@ -66,6 +67,9 @@ protected:
 };
 
 TEST_F(ComandosTest, LosTreceNombresSonComandosYNingunOtro) {
+    // The sign-in opens the browser and waits for it: a fake one, and a short wait.
+    const prueba::NavegadorPrueba navegador;
+    fijar_limites_entrada(100ms, 100ms);
     for (const std::string nombre : {"datos", "conectar", "abrir", "ajustes", "ventana", "actualizar", "cuenta_entrar",
                                      "cuenta_salir", "cuenta_refrescar", "fivem_limpiar", "fivem_mods", "fivem_carpeta",
                                      "reporte"}) {
@@ -75,6 +79,7 @@ TEST_F(ComandosTest, LosTreceNombresSonComandosYNingunOtro) {
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(llamada.veces(), 1) << nombre;
     }
+    fijar_limites_entrada(300s, 10s);
     for (const std::string nombre : {"Datos", "datos ", " datos", "DATOS", "dato", "datoss", "", "cuenta-salir",
                                      "cuenta_refrescarr", "fivem_carpetas", "escuchar", "arrastrar"}) {
         LlamadaPrueba llamada(nombre);
@@ -272,7 +277,7 @@ TEST_F(ComandosTest, DatosEsperaALaCuentaSoloMientrasNoHayNinguna) {
 
 TEST_F(ComandosTest, ComandosQueAunNoEstanHechosRechazanConUnTexto) {
     for (const auto& [nombre, argumentos] : std::vector<std::pair<std::string, Json>>{
-             {"conectar", Json::object()}, {"cuenta_entrar", Json::object()}, {"fivem_limpiar", Json::object()},
+             {"fivem_limpiar", Json::object()},
              {"fivem_mods", Json::object()}, {"fivem_carpeta", Json{{"cual", "mods"}}},
              {"reporte", Json{{"datos", {{"titulo", "t"}, {"texto", "x"}}}}}}) {
         const auto llamada = llamar(nombre, argumentos);

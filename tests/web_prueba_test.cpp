@@ -50,20 +50,28 @@ TEST(WebPrueba, ElAreaDelJugadorPideToken) {
 
 TEST(WebPrueba, CanjearYEntrarComoTrasDiscord) {
     prueba::WebPrueba web;
-    const auto canje = pedir(web, "/api/launcher/canjear", "POST", {"Content-Type: application/json"},
-                             R"({"codigo":"xyz"})");
-    EXPECT_EQ(canje.estado, 200);
-    EXPECT_EQ(*leer_json(canje.cuerpo), (Json{{"sesion", prueba::sesion_de_prueba("xyz")}}));
-    EXPECT_EQ(pedir(web, "/api/launcher/canjear", "POST", {}, "{}").estado, 400);
-
-    // The sign-in page sends the browser straight back to the launcher's listener.
+    const auto canjear = [&](const std::string& cuerpo) {
+        return pedir(web, "/api/launcher/canjear", "POST", {"Content-Type: application/json"}, cuerpo);
+    };
+    // The sign-in page sends the browser straight back to the launcher's listener with
+    // a fresh code, which is exchanged once.
     prueba::WebPrueba escucha;
     pedir(web, "/auth/launcher?puerto=" + std::to_string(escucha.puerto()) + "&estado=ab12&modo=codigo");
     const auto vueltas = escucha.peticiones("/vuelta");
     ASSERT_EQ(vueltas.size(), 1u);
-    EXPECT_EQ(vueltas[0].consulta, "estado=ab12&codigo=codigo-de-prueba");
+    ASSERT_TRUE(vueltas[0].consulta.starts_with("estado=ab12&codigo=")) << vueltas[0].consulta;
+    const std::string codigo = vueltas[0].consulta.substr(std::string("estado=ab12&codigo=").size());
+    EXPECT_EQ(codigo.size(), 64u);
     EXPECT_EQ(web.peticiones("/auth/launcher").at(0).consulta,
               "puerto=" + std::to_string(escucha.puerto()) + "&estado=ab12&modo=codigo");
+
+    const auto canje = canjear(json_compacto(Json{{"codigo", codigo}}));
+    EXPECT_EQ(canje.estado, 200);
+    EXPECT_EQ(*leer_json(canje.cuerpo), (Json{{"sesion", prueba::sesion_de_prueba(codigo)}}));
+    EXPECT_EQ(canjear(json_compacto(Json{{"codigo", codigo}})).estado, 400) << "a code counts once";
+    EXPECT_EQ(canjear(R"({"codigo":"xyz"})").estado, 400) << "a code never handed out";
+    EXPECT_EQ(canjear("{}").estado, 400);
+    EXPECT_EQ(canjear(json_compacto(Json{{"codigo", web.emitir_codigo()}})).estado, 200);
 }
 
 TEST(WebPrueba, SoloSirveArchivosDeSusCarpetas) {

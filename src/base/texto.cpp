@@ -47,19 +47,29 @@ std::size_t unidades_utf16(std::string_view texto) {
     return unidades;
 }
 
+void anadir_utf8_con_reemplazo(std::string& destino, std::string_view bytes) {
+    // Valid runs are copied whole: logs of megabytes go through here.
+    std::size_t copiado = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (const std::size_t n = secuencia(bytes, i)) {
+            i += n;
+            continue;
+        }
+        destino.append(bytes.substr(copiado, i - copiado));
+        destino += "\xEF\xBF\xBD";
+        copiado = ++i;
+    }
+    destino.append(bytes.substr(copiado));
+}
+
 std::string utf8_con_reemplazo(std::string_view bytes) {
     std::string salida;
     salida.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = secuencia(bytes, i);
-        if (n == 0) {
-            salida += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            salida.append(bytes.substr(i, n));
-            i += n;
-        }
-    }
+    anadir_utf8_con_reemplazo(salida, bytes);
     return salida;
 }
 

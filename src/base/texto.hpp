@@ -15,5 +15,7 @@ std::size_t unidades_utf16(std::string_view texto);
 
 // Invalid sequences become U+FFFD.
 std::string utf8_con_reemplazo(std::string_view bytes);
+// The same, appended to `destino`.
+void anadir_utf8_con_reemplazo(std::string& destino, std::string_view bytes);
 
 }  // namespace tkvl

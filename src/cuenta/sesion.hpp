@@ -6,11 +6,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tkvl {
 
 std::filesystem::path ruta_sesion();
+// Valid UTF-8, 21 to 3,999 UTF-16 code units.
+bool token_aceptable(std::string_view token);
 // Protects (true) or unprotects (false) bytes for the current user; none when refused.
 std::optional<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uint8_t> datos, bool proteger);
 std::optional<std::string> leer_sesion();

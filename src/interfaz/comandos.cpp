@@ -154,13 +154,7 @@ asio::awaitable<void> cuenta_refrescar(Canal respuesta) {
     respuesta->responder(cuenta ? std::move(*cuenta) : Json());
 }
 
-asio::awaitable<void> conectar_servidor(Canal respuesta) {
-    if (auto motivo = conectar_pendiente()) {
-        respuesta->rechazar(std::move(*motivo));
-        co_return;
-    }
-    respuesta->responder(co_await conectar());
-}
+asio::awaitable<void> conectar_servidor(Canal respuesta) { respuesta->responder(co_await conectar()); }
 
 // A command task owns its call to the end: whatever goes wrong inside it, the page
 // still gets its one answer.

@@ -1,18 +1,280 @@
 #include "juego/conectar.hpp"
 
-#include <string_view>
+#include "base/tareas.hpp"
+#include "base/texto.hpp"
+#include "comunidad/api.hpp"
+#include "cuenta/cuenta.hpp"
+#include "juego/fivem.hpp"
+#include "juego/vigilante.hpp"
+#include "nucleo/ajustes.hpp"
+#include "nucleo/comun.hpp"
+#include "plataforma/lanzamiento.hpp"
+#include "plataforma/procesos.hpp"
+
+#include <openssl/evp.h>
+
+#include <mutex>
+#include <utility>
 
 namespace tkvl {
 namespace {
 
-constexpr std::string_view sin_conexion = "Entrar a la ciudad desde el launcher aún no está disponible en esta versión.";
+constexpr std::string_view sin_direccion = "No sabemos a qué dirección conectar. Prueba en un rato.";
+constexpr std::string_view sin_fivem = "No encontramos FiveM en este ordenador. Instálalo primero.";
+constexpr std::string_view abriendose = "FiveM ya se está abriendo. Espera un momento.";
+constexpr std::string_view no_abre = "Windows no ha podido abrir FiveM.";
+constexpr std::int64_t guarda_ms = 20'000;
+
+std::mutex cerrojo_arranque;
+std::int64_t ultimo_arranque = 0;
+
+std::mutex cerrojo_vigilante;
+Bandera vigilante_actual;
+
+std::mutex cerrojo_limites;
+LimitesConectar limites_actuales;
+
+LimitesConectar limites() {
+    std::lock_guard bloqueo(cerrojo_limites);
+    return limites_actuales;
+}
+
+std::int64_t ahora_firmado() { return static_cast<std::int64_t>(ahora_ms()); }
+
+Json fallo(std::string_view error) { return Json{{"ok", false}, {"error", error}}; }
+
+const Json& miembro(const Json& objeto, const char* clave) {
+    static const Json nulo;
+    if (!objeto.is_object()) return nulo;
+    const auto it = objeto.find(clave);
+    return it == objeto.end() ? nulo : *it;
+}
+
+bool ajuste_verdadero(const Json& ajustes, const char* clave) { return es_verdadero(miembro(ajustes, clave)); }
+
+// Code points of valid UTF-8 text.
+template <class F>
+void por_punto(std::string_view texto, F hacer) {
+    for (std::size_t i = 0; i < texto.size();) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t punto = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+        for (std::size_t k = 1; k < n && i + k < texto.size(); ++k)
+            punto = (punto << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3F);
+        hacer(punto);
+        i += n;
+    }
+}
+
+// The White_Space property of Unicode.
+bool es_blanco(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool necesita_comillas(std::string_view argumento) {
+    bool necesita = false;
+    por_punto(utf8_con_reemplazo(argumento), [&](char32_t c) { necesita = necesita || c == '"' || es_blanco(c); });
+    return necesita;
+}
+
+plataforma::ResultadoProceso powershell(std::string_view guion, std::vector<std::pair<std::string, std::string>> entorno,
+                                        std::chrono::milliseconds limite) {
+    plataforma::OrdenProceso orden;
+    orden.programa = plataforma::carpeta_windows() / "System32" / "WindowsPowerShell" / "v1.0" / "powershell.exe";
+    // A Windows folder that is not a full path here would be looked for under the working
+    // folder, where anyone could have put a program of that name: such a PowerShell does
+    // not start.
+    if (!orden.programa.is_absolute()) return {};
+    orden.argumentos = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
+                        "-EncodedCommand", comando_codificado(guion)};
+    orden.entorno = std::move(entorno);
+    orden.capturar_salida = true;
+    orden.limite = limite;
+    return plataforma::ejecutar(orden);
+}
+
+// Blocking work on the blocking pool, so no worker thread waits for PowerShell.
+asio::awaitable<plataforma::ResultadoProceso> powershell_aparte(
+    std::string guion, std::vector<std::pair<std::string, std::string>> entorno, std::chrono::milliseconds limite) {
+    auto trabajo = [g = std::move(guion), e = std::move(entorno), limite]() mutable {
+        return powershell(g, std::move(e), limite);
+    };
+    co_return co_await en_bloqueo(std::move(trabajo));
+}
 
 }  // namespace
 
-// Starting FiveM is not built yet: the command refuses, and any other caller is told
-// plainly that nothing was started.
-std::optional<std::string> conectar_pendiente() { return std::string(sin_conexion); }
+void parar_vigilante_actual() {
+    Bandera anterior;
+    {
+        std::lock_guard bloqueo(cerrojo_vigilante);
+        anterior = std::move(vigilante_actual);
+        vigilante_actual.reset();
+    }
+    if (anterior) anterior->store(true);
+}
 
-asio::awaitable<Json> conectar() { co_return Json{{"ok", false}, {"error", sin_conexion}}; }
+void guardar_vigilante_actual(Bandera nueva) {
+    Bandera desplazada;
+    {
+        std::lock_guard bloqueo(cerrojo_vigilante);
+        desplazada = std::exchange(vigilante_actual, std::move(nueva));
+    }
+    if (desplazada) desplazada->store(true);
+}
+
+namespace {
+
+bool lanzamiento_desarrollador(const Json& ajustes) {
+    if (!ajuste_verdadero(ajustes, "modoDesarrollador")) return false;
+    bool staff = false;
+    {
+        auto estado = bloquear_estado_datos();
+        if (estado->cuenta) staff = es_verdadero(miembro(miembro(*estado->cuenta, "area"), "staff"));
+    }
+    return (staff || ajuste_verdadero(ajustes, "desarrolladorVisible")) && exe_fivem().has_value();
+}
+
+asio::awaitable<bool> lanzar_desarrollador(const std::string& enlace) {
+    const auto exe = exe_fivem();
+    if (!exe) co_return false;
+    std::error_code error;
+    auto completa = std::filesystem::absolute(*exe, error);
+    if (error) completa = *exe;
+    std::vector<std::pair<std::string, std::string>> entorno{
+        {"TKVL_FIVEM", completa.string()},
+        {"TKVL_ARGUMENTOS", unir_argumentos({"+set", "moo", "52806", enlace})},
+    };
+    const auto resultado =
+        co_await powershell_aparte(std::string(guion_acceso_directo()), std::move(entorno), limites().acceso_directo);
+    co_return resultado.iniciado && !resultado.agotado && resultado.codigo == 0;
+}
+
+}  // namespace
+
+DireccionElegida elegir_direccion(const Json& ajustes, bool tester, const Json& cuenta, const Json& launcher,
+                                  const std::optional<std::string>& conexion) {
+    if (tester && ajuste_verdadero(ajustes, "servidorPruebas")) {
+        const Json& propia = miembro(cuenta, "conexionPruebas");
+        const Json& elegida = es_verdadero(propia) ? propia : miembro(launcher, "conexionPruebas");
+        if (elegida.is_string() && direccion_valida(elegida.get_ref<const std::string&>()))
+            return {elegida.get<std::string>(), true};
+    }
+    return {conexion, false};
+}
+
+std::string utf16le_powershell(std::string_view texto) {
+    std::string bytes;
+    const auto unidad = [&](char32_t u) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>((u >> 8) & 0xFF));
+    };
+    por_punto(utf8_con_reemplazo(texto), [&](char32_t c) {
+        if (c < 0x10000) return unidad(c);
+        c -= 0x10000;
+        unidad(0xD800 + (c >> 10));
+        unidad(0xDC00 + (c & 0x3FF));
+    });
+    return bytes;
+}
+
+std::string comando_codificado(std::string_view texto) {
+    const std::string bytes = utf16le_powershell(texto);
+    std::string salida(4 * ((bytes.size() + 2) / 3), '\0');
+    const int escritos = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(salida.data()),
+                                         reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         static_cast<int>(bytes.size()));
+    salida.resize(static_cast<std::size_t>(escritos));
+    return salida;
+}
+
+std::string_view guion_limpieza() {
+    return R"ps($ErrorActionPreference = 'SilentlyContinue'; Get-Process -Name Launcher, LauncherPatcher, SocialClubHelper | Where-Object { $_.Path -match 'Rockstar Games|\\FiveM\\' } | ForEach-Object { try { $_.Kill(); [void]$_.WaitForExit(4000); $_.Name } catch {} })ps";
+}
+
+std::string_view guion_acceso_directo() {
+    return R"ps($ErrorActionPreference = 'Stop'; $l = Join-Path $env:TEMP 'tkvl-fivem.lnk'; $k = (New-Object -ComObject WScript.Shell).CreateShortcut($l); $k.TargetPath = $env:TKVL_FIVEM; $k.Arguments = $env:TKVL_ARGUMENTOS; $k.WorkingDirectory = Split-Path $env:TKVL_FIVEM; $k.Save(); Start-Process (Join-Path $env:SystemRoot 'explorer.exe') -ArgumentList ('"' + $l + '"'))ps";
+}
+
+std::string unir_argumentos(const std::vector<std::string>& argumentos) {
+    std::string unidos;
+    for (const auto& argumento : argumentos) {
+        if (&argumento != &argumentos.front()) unidos += ' ';
+        if (!necesita_comillas(argumento)) {
+            unidos += argumento;
+            continue;
+        }
+        unidos += '"';
+        for (char c : argumento) {
+            if (c == '"') unidos += '\\';
+            unidos += c;
+        }
+        unidos += '"';
+    }
+    return unidos;
+}
+
+asio::awaitable<Json> conectar() {
+    const Ajustes ajustes = leer_ajustes();
+    const Json cuenta = clonar_cuenta().value_or(Json());
+    const auto cache = clonar_cache_web();
+    const Json launcher = cache ? cache->launcher : Json();
+
+    const auto elegida = elegir_direccion(ajustes, es_tester(), cuenta, launcher, clonar_conexion());
+    if (!elegida.direccion || !direccion_valida(*elegida.direccion)) co_return fallo(sin_direccion);
+    if (!fivem_instalado()) co_return fallo(sin_fivem);
+    {
+        // Signed: a clock set back leaves the last start in the future, and it still counts.
+        std::lock_guard bloqueo(cerrojo_arranque);
+        if (ahora_firmado() - ultimo_arranque < guarda_ms) co_return fallo(abriendose);
+        ultimo_arranque = ahora_firmado();
+    }
+
+    if (!co_await fivem_abierto())
+        co_await powershell_aparte(std::string(guion_limpieza()), {}, limites().limpieza);
+
+    parar_vigilante_actual();
+    const auto cerrar_al_entrar = nueva_bandera();
+    const auto parar_vigilante = nueva_bandera();
+    const std::int64_t inicio = ahora_firmado();
+    std::optional<std::filesystem::path> ruta;
+    std::uint64_t desplazamiento = 0;
+    if (auto log = log_fivem_reciente()) {
+        ruta = std::move(log->ruta);
+        desplazamiento = log->tamano;
+    }
+    lanzar_tarea(vigilar_log_fivem(std::move(ruta), desplazamiento, parar_vigilante, cerrar_al_entrar, inicio));
+    guardar_vigilante_actual(parar_vigilante);
+
+    const std::string enlace = "fivem://connect/" + *elegida.direccion;
+    // A failed developer launch is answered as such, never retried the ordinary way.
+    bool lanzado = false;
+    if (lanzamiento_desarrollador(ajustes)) lanzado = co_await lanzar_desarrollador(enlace);
+    else lanzado = plataforma::abrir_con_programa_registrado(enlace);
+    if (!lanzado) {
+        parar_vigilante->store(true);
+        {
+            std::lock_guard bloqueo(cerrojo_arranque);
+            ultimo_arranque = 0;
+        }
+        co_return fallo(no_abre);
+    }
+    if (ajuste_verdadero(ajustes, "cerrarAlConectar")) cerrar_al_entrar->store(true);
+    co_return Json{{"ok", true}, {"pruebas", elegida.pruebas}};
+}
+
+void fijar_limites_conectar(LimitesConectar nuevos) {
+    std::lock_guard bloqueo(cerrojo_limites);
+    limites_actuales = nuevos;
+}
+
+void reiniciar_conectar(std::int64_t ultimo) {
+    {
+        std::lock_guard bloqueo(cerrojo_arranque);
+        ultimo_arranque = ultimo;
+    }
+    parar_vigilante_actual();
+}
 
 }  // namespace tkvl

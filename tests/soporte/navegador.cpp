@@ -10,18 +10,8 @@
 
 namespace tkvl::prueba {
 
-namespace {
-
-std::filesystem::path& carpeta_navegador() {
-    static std::filesystem::path carpeta;
-    return carpeta;
-}
-
-}  // namespace
-
-void instalar_navegador_prueba(const std::filesystem::path& carpeta) {
-    carpeta_navegador() = carpeta;
-    const auto script = carpeta / "navegador";
+void instalar_navegador_prueba() {
+    const auto script = NavegadorPrueba::abiertos().parent_path() / "navegador";
     escribir_archivo(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + NavegadorPrueba::abiertos().string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     const std::filesystem::path datos = std::getenv("XDG_DATA_HOME");
@@ -36,7 +26,9 @@ void instalar_navegador_prueba(const std::filesystem::path& carpeta) {
 
 NavegadorPrueba::NavegadorPrueba() { escribir_archivo(abiertos(), ""); }
 
-std::filesystem::path NavegadorPrueba::abiertos() { return carpeta_navegador() / "abiertos.txt"; }
+std::filesystem::path NavegadorPrueba::abiertos() {
+    return std::filesystem::path(std::getenv(variable_entorno_pruebas)) / "navegador" / "abiertos.txt";
+}
 
 std::vector<std::string> NavegadorPrueba::esperar(std::size_t cuantos) const {
     using namespace std::chrono_literals;

@@ -10,9 +10,12 @@
 
 namespace tkvl::prueba {
 
-// Writes the script to `carpeta` and makes it the default handler of http and https
-// in the current XDG_DATA_HOME and XDG_CONFIG_HOME.
-void instalar_navegador_prueba(const std::filesystem::path& carpeta);
+// The test program's own folder (soporte/principal.cpp), named by this variable.
+inline constexpr const char* variable_entorno_pruebas = "TKVL_ENTORNO_PRUEBAS";
+
+// Writes the script into that folder and makes it the default handler of http and
+// https in the current XDG_DATA_HOME and XDG_CONFIG_HOME.
+void instalar_navegador_prueba();
 
 // A test's view of the browser: starts with no link opened.
 class NavegadorPrueba {

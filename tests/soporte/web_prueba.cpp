@@ -1,5 +1,6 @@
 #include "soporte/web_prueba.hpp"
 
+#include "base/cripto.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/entorno.hpp"
 #include "soporte/hostil.hpp"
@@ -7,6 +8,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <stdexcept>
 
@@ -188,6 +190,7 @@ void WebPrueba::reiniciar() {
     fijas_.clear();
     retrasos_.clear();
     peticiones_.clear();
+    codigos_.clear();
     colgar_todo_ = false;
     siguiente_reporte_ = 1000;
 }
@@ -229,10 +232,13 @@ RespuestaPrueba WebPrueba::respuesta_de_muestra(const httplib::Request& peticion
     if (post && ruta == "/api/launcher/salir") return json(200, Json{{"ok", true}});
     if (post && ruta == "/api/launcher/canjear") {
         const auto cuerpo = leer_json(peticion.body);
-        if (!cuerpo || !cuerpo->is_object() || !cuerpo->contains("codigo") || !(*cuerpo)["codigo"].is_string() ||
-            (*cuerpo)["codigo"].get_ref<const std::string&>().empty())
-            return json(400, Json{{"error", "código no válido"}});
-        return json(200, Json{{"sesion", sesion_de_prueba((*cuerpo)["codigo"].get<std::string>())}});
+        const Json* codigo = cuerpo && cuerpo->is_object() && cuerpo->contains("codigo") ? &(*cuerpo)["codigo"] : nullptr;
+        std::lock_guard bloqueo(cerrojo_);
+        const auto emitido = codigo && codigo->is_string() ? codigos_.find(codigo->get<std::string>()) : codigos_.end();
+        if (emitido == codigos_.end()) return json(400, Json{{"error", "código no válido"}});
+        const std::string sesion = sesion_de_prueba(*emitido);
+        codigos_.erase(emitido);
+        return json(200, Json{{"sesion", sesion}});
     }
     if (post && ruta == "/api/launcher/reporte") {
         if (!portador(peticion)) return json(401, Json{{"ok", false}, {"error", "no autorizado"}});
@@ -248,7 +254,7 @@ RespuestaPrueba WebPrueba::respuesta_de_muestra(const httplib::Request& peticion
         RespuestaPrueba redireccion{302, {}, "text/plain; charset=utf-8"};
         redireccion.cuerpo = "http://127.0.0.1:" + puerto + "/vuelta?estado=" +
                              httplib::detail::encode_query_param(peticion.get_param_value("estado")) +
-                             "&codigo=codigo-de-prueba";
+                             "&codigo=" + emitir_codigo();
         return redireccion;
     }
     for (const std::string_view carpeta : {"/descargas/", "/fotos/"}) {
@@ -353,6 +359,19 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
                                        esperar_parada();
                                        return false;
                                    });
+}
+
+std::string WebPrueba::emitir_codigo() {
+    std::array<std::uint8_t, 32> bytes{};
+    if (!bytes_aleatorios(bytes)) throw std::runtime_error("sin bytes aleatorios");
+    std::string codigo;
+    for (const auto byte : bytes) {
+        codigo += "0123456789abcdef"[byte >> 4];
+        codigo += "0123456789abcdef"[byte & 0xF];
+    }
+    std::lock_guard bloqueo(cerrojo_);
+    codigos_.insert(codigo);
+    return codigo;
 }
 
 WebPrueba& web_prueba() {

@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -105,7 +106,11 @@ public:
     // Waits until `cuantas` requests for the path have arrived; false at the limit.
     bool esperar(std::string_view ruta, std::size_t cuantas, std::chrono::milliseconds limite) const;
 
-    // Back to the sample data; forgets fixed answers, delays and requests.
+    // A one-time sign-in code, as the sign-in page hands out after Discord; the
+    // exchange takes it once.
+    std::string emitir_codigo();
+
+    // Back to the sample data; forgets fixed answers, delays, requests and codes.
     void reiniciar();
 
     // The sample answer of a data file (datos/<nombre>), resolved as described above.
@@ -130,6 +135,7 @@ private:
     std::map<std::string, RespuestaPrueba, std::less<>> fijas_;
     std::map<std::string, std::chrono::milliseconds, std::less<>> retrasos_;
     std::vector<PeticionRecibida> peticiones_;
+    std::set<std::string, std::less<>> codigos_;
     std::FILE* registro_ = nullptr;
     int siguiente_reporte_ = 1000;
 };
@@ -138,7 +144,9 @@ private:
 // in the API base cell then.
 WebPrueba& web_prueba();
 
-// The session token that "/api/launcher/canjear" hands out for a code.
+// The session token that "/api/launcher/canjear" hands out for a code. The sign-in page
+// "/auth/launcher" sends the browser back to 127.0.0.1:<puerto>/vuelta with the state
+// and a fresh code.
 std::string sesion_de_prueba(std::string_view codigo);
 
 }  // namespace tkvl::prueba

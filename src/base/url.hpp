@@ -1,0 +1,37 @@
+// URLs parsed by libcurl's URL interface, and form-encoded queries.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+typedef struct Curl_URL CURLU;
+
+namespace tkvl {
+
+class Url {
+public:
+    // None when libcurl does not read the text as an absolute URL.
+    static std::optional<Url> analizar(std::string_view texto);
+
+    // The path as written (percent-escapes kept), "/" when empty.
+    std::string ruta() const;
+    // The query without "?", as written; none when the URL has none.
+    std::optional<std::string> consulta() const;
+
+private:
+    struct Liberar {
+        void operator()(CURLU* url) const;
+    };
+    explicit Url(std::unique_ptr<CURLU, Liberar> url) : url_(std::move(url)) {}
+    std::unique_ptr<CURLU, Liberar> url_;
+};
+
+// The value of the first pair named `clave` in an application/x-www-form-urlencoded
+// text: pieces split at "&" (empty ones skipped), each at its first "=", "+" read as a
+// blank, percent-escapes decoded, invalid UTF-8 replaced by U+FFFD. None when no pair
+// has that name.
+std::optional<std::string> valor_formulario(std::string_view consulta, std::string_view clave);
+
+}  // namespace tkvl

@@ -1,6 +1,7 @@
 // Build-time tool: turns files into a C++ source holding their bytes, optionally
 // compressed with Brotli, so the program carries them without reading the disk.
-//   incrustar <salida.cpp> <nombre> <0|1 brotli> <raiz> <ruta relativa>...
+//   incrustar <salida.cpp> <nombre> <0|1 brotli> <raiz> <ruta relativa | ruta=archivo>...
+// "ruta=archivo" stores the file at that path (a generated one) under the name ruta.
 #include <brotli/encode.h>
 
 #include <cstdio>
@@ -67,7 +68,12 @@ int main(int argc, char** argv) {
         std::vector<std::size_t> originales, guardados;
         for (int i = 5; i < argc; ++i) {
             std::string ruta = argv[i];
-            std::string datos = leer(raiz / ruta);
+            std::filesystem::path origen = raiz / ruta;
+            if (const auto igual = ruta.find('='); igual != std::string::npos) {
+                origen = raiz / ruta.substr(igual + 1);
+                ruta.resize(igual);
+            }
+            std::string datos = leer(origen);
             originales.push_back(datos.size());
             if (brotli) datos = comprimir(datos);
             guardados.push_back(datos.size());

@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(PedirApi, LaRutaVaPegadaALaBaseConElTokenYElCuerpo) {
-    const auto respuesta = esperar(pedir_api(true, "/api/launcher/reporte", "token-de-prueba-123456789",
+    const auto respuesta = esperar(pedir_api(true, "/api/launcher/reporte", "sesion-de-prueba-123456789",
                                              Json{{"titulo", "Se cierra"}, {"texto", "ñ"}}, 5s));
     ASSERT_TRUE(respuesta);
     EXPECT_EQ(respuesta->estado, 200);
@@ -42,7 +42,7 @@ TEST_F(PedirApi, LaRutaVaPegadaALaBaseConElTokenYElCuerpo) {
     ASSERT_EQ(vistas.size(), 1u);
     EXPECT_EQ(vistas[0].metodo, "POST");
     EXPECT_EQ(vistas[0].ruta, "/api/launcher/reporte");
-    EXPECT_EQ(vistas[0].cabecera("Authorization"), "Bearer token-de-prueba-123456789");
+    EXPECT_EQ(vistas[0].cabecera("Authorization"), "Bearer sesion-de-prueba-123456789");
     EXPECT_EQ(vistas[0].cabecera("Content-Type"), "application/json");
     EXPECT_EQ(vistas[0].cabecera("User-Agent"), "ToravelKelvane-Launcher/0.0.0");
     EXPECT_EQ(vistas[0].cuerpo, R"({"titulo":"Se cierra","texto":"ñ"})");
@@ -148,7 +148,7 @@ TEST_F(PedirApi, AbandonarLaTareaCortaLaTransferencia) {
     web.colgar("/api/launcher/yo");
     auto carrera = []() -> asio::awaitable<bool> {
         asio::steady_timer reloj(co_await asio::this_coro::executor, 200ms);
-        auto ganador = co_await (pedir_api(false, "/api/launcher/yo", "token-de-prueba-123456789", std::nullopt, 30s) ||
+        auto ganador = co_await (pedir_api(false, "/api/launcher/yo", "sesion-de-prueba-123456789", std::nullopt, 30s) ||
                                  reloj.async_wait(asio::use_awaitable));
         co_return ganador.index() == 1;
     };

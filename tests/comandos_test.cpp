@@ -275,17 +275,6 @@ TEST_F(ComandosTest, DatosEsperaALaCuentaSoloMientrasNoHayNinguna) {
     for (const auto& evento : prueba::app_doble().eventos()) EXPECT_NE(evento.evento, "datos");
 }
 
-TEST_F(ComandosTest, ComandosQueAunNoEstanHechosRechazanConUnTexto) {
-    for (const auto& [nombre, argumentos] : std::vector<std::pair<std::string, Json>>{
-             {"fivem_limpiar", Json::object()},
-             {"fivem_mods", Json::object()}, {"fivem_carpeta", Json{{"cual", "mods"}}},
-             {"reporte", Json{{"datos", {{"titulo", "t"}, {"texto", "x"}}}}}}) {
-        const auto llamada = llamar(nombre, argumentos);
-        ASSERT_TRUE(llamada.rechazo()) << nombre;
-        EXPECT_NE(llamada.rechazo()->find("aún no está disponible"), std::string::npos) << *llamada.rechazo();
-    }
-}
-
 TEST_F(ComandosTest, MuchosDatosYRefrescosALaVezContraUnaWebLentaSeRespondenUnaVez) {
     guardar_sesion(token);
     for (const char* ruta : {"/api/launcher", "/api/estado", "/api/novedades", "/api/launcher/yo"})

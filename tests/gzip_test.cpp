@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 
 namespace tkvl {
@@ -51,6 +52,38 @@ TEST(Gzip, CabeceraExactaYVueltaAtras) {
         EXPECT_EQ(descomprimir(gzip, fin), entrada);
         EXPECT_EQ(fin, Z_STREAM_END) << entrada.size();
     }
+}
+
+// Hands the bytes out in small, uneven pieces, then fails when told to.
+LectorBytes lector(const std::vector<std::uint8_t>& datos, std::size_t& leidos, bool fallar_al_final = false) {
+    leidos = 0;
+    return [&datos, &leidos, fallar_al_final](std::span<std::uint8_t> destino) -> std::optional<std::size_t> {
+        const std::size_t n = std::min({destino.size(), datos.size() - leidos, 777 + leidos % 5000});
+        if (n == 0 && fallar_al_final) return std::nullopt;
+        std::copy_n(datos.begin() + static_cast<std::ptrdiff_t>(leidos), n, destino.begin());
+        leidos += n;
+        return n;
+    };
+}
+
+TEST(Gzip, PorTrozosDaElMismoMiembroYSeParaEnElLimite) {
+    std::mt19937 azar(11);
+    std::vector<std::uint8_t> ruido(300'000);
+    for (auto& b : ruido) b = static_cast<std::uint8_t>(azar());
+    std::vector<std::uint8_t> ceros(3'000'000, 0);
+    for (const auto* entrada : {&ruido, &ceros}) {
+        const auto entero = comprimir_gzip(*entrada);
+        std::size_t leidos = 0;
+        EXPECT_EQ(comprimir_gzip_acotado(lector(*entrada, leidos), entero.size()), entero);
+        EXPECT_FALSE(comprimir_gzip_acotado(lector(*entrada, leidos), entero.size() - 1));
+        EXPECT_FALSE(comprimir_gzip_acotado(lector(*entrada, leidos, true), entero.size()));
+    }
+    // Past the limit nothing more is read.
+    std::size_t leidos = 0;
+    EXPECT_FALSE(comprimir_gzip_acotado(lector(ruido, leidos), 100'000));
+    EXPECT_LT(leidos, 200'000u);
+    const std::vector<std::uint8_t> vacio;
+    EXPECT_EQ(comprimir_gzip_acotado(lector(vacio, leidos), 100), comprimir_gzip({}));
 }
 
 }  // namespace

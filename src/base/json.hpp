@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,9 +50,60 @@ inline bool profundidad_admitida(std::string_view texto) {
     return true;
 }
 
+namespace detalle {
+inline std::optional<unsigned> hex4(std::string_view texto, std::size_t desde) {
+    if (desde + 4 > texto.size()) return std::nullopt;
+    unsigned valor = 0;
+    for (std::size_t i = desde; i < desde + 4; ++i) {
+        const char c = texto[i];
+        const int cifra = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (cifra < 0) return std::nullopt;
+        valor = valor * 16 + static_cast<unsigned>(cifra);
+    }
+    return valor;
+}
+}  // namespace detalle
+
+// The text with every \u escape of a lone surrogate (as JavaScript's JSON.stringify writes
+// for a string cut inside a pair) turned into \ufffd; none when there is none. UTF-8 has
+// no form for a lone surrogate, and refusing the whole text would lose the rest of it.
+inline std::optional<std::string> sustitutos_sueltos_reemplazados(std::string_view texto) {
+    std::optional<std::string> salida;
+    std::size_t copiado = 0;
+    bool en_texto = false;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '"') en_texto = !en_texto;
+        if (!en_texto || c != '\\') continue;
+        if (i + 1 < texto.size() && texto[i + 1] == 'u') {
+            const auto alto = detalle::hex4(texto, i + 2);
+            if (alto && *alto >= 0xD800 && *alto <= 0xDFFF) {
+                const bool par = *alto <= 0xDBFF && i + 7 < texto.size() && texto[i + 6] == '\\' && texto[i + 7] == 'u' &&
+                                 detalle::hex4(texto, i + 8).value_or(0) >= 0xDC00 &&
+                                 detalle::hex4(texto, i + 8).value_or(0) <= 0xDFFF;
+                if (par) {
+                    i += 11;
+                    continue;
+                }
+                if (!salida) salida.emplace();
+                salida->append(texto.substr(copiado, i - copiado)).append("\\ufffd");
+                copiado = i + 6;
+                i += 5;
+                continue;
+            }
+        }
+        ++i;  // the escaped character
+    }
+    if (salida) salida->append(texto.substr(std::min(copiado, texto.size())));
+    return salida;
+}
+
 // One JSON value (only white space around it) nested no deeper than the limit, or none.
+// Lone surrogates read as U+FFFD.
 inline std::optional<Json> leer_json(std::string_view texto) {
     if (!profundidad_admitida(texto)) return std::nullopt;
+    const auto reparado = sustitutos_sueltos_reemplazados(texto);
+    if (reparado) texto = *reparado;
     Json valor = Json::parse(texto.begin(), texto.end(), nullptr, false);
     if (valor.is_discarded()) return std::nullopt;
     return valor;

@@ -1,19 +1,112 @@
 #include "juego/mods.hpp"
 
+#include "base/tareas.hpp"
+#include "base/texto.hpp"
 #include "plataforma/comando.hpp"
+#include "juego/fivem.hpp"
+#include "nucleo/comun.hpp"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <optional>
 
 namespace tkvl {
+namespace {
 
-// Checking the folders is not built yet: the call is refused.
-asio::awaitable<void> fivem_mods(std::shared_ptr<plataforma::CanalRespuesta> respuesta) {
-    respuesta->rechazar("Revisar los mods de FiveM aún no está disponible en esta versión del launcher.");
-    co_return;
+namespace fs = std::filesystem;
+
+constexpr std::array carpetas_abribles = {"mods", "plugins", "logs", "crashes"};
+
+const char* tipo_de(std::string_view carpeta, const std::string& nombre) {
+    const auto extension = extension_de(nombre);
+    if (carpeta == "mods") return extension == ".rpf" ? "aviso" : "info";
+    if (RE2::PartialMatch(nombre, regex_mods_visuales())) return "visual";
+    for (const char* riesgo : {".asi", ".dll", ".exe"})
+        if (extension == riesgo) return "riesgo";
+    return "info";
 }
 
-// Opening the folders is not built yet: a call with its argument is refused.
+void listar(const fs::path& raiz, const char* carpeta, Json& archivos) {
+    std::error_code error;
+    fs::directory_iterator entradas(raiz / carpeta, error);
+    if (error) return;
+    for (const fs::directory_iterator fin; entradas != fin; entradas.increment(error)) {
+        if (error) break;
+        const auto& ruta = entradas->path();
+        std::string nombre = utf8_con_reemplazo(ruta.filename().string());
+        std::error_code fallo;
+        const auto estado = fs::status(ruta, fallo);  // links followed
+        if (fallo) continue;
+        const bool es_carpeta = fs::is_directory(estado);
+        Json bytes;
+        if (!es_carpeta) {
+            const auto tamano = fs::is_regular_file(estado) ? fs::file_size(ruta, fallo) : 0;
+            if (fallo) continue;
+            bytes = tamano;
+        }
+        const char* tipo = tipo_de(carpeta, nombre);
+        archivos.push_back(
+            Json{{"nombre", std::move(nombre)}, {"carpeta", carpeta}, {"tipo", tipo}, {"bytes", std::move(bytes)},
+                 {"esCarpeta", es_carpeta}});
+    }
+}
+
+}  // namespace
+
+const RE2& regex_mods_visuales() {
+    static const RE2& patron =
+        *new RE2(R"((?i)^(reshade|dxgi|d3d11|d3d9|enb|opengl32|reshade-shaders|.*\.ini$|.*\.fx$|.*\.fxh$|.*preset.*))");
+    return patron;
+}
+
+std::string extension_de(std::string_view nombre) {
+    const auto punto = nombre.rfind('.');
+    if (punto == std::string_view::npos || punto == 0) return {};
+    std::string extension(nombre.substr(punto));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return extension;
+}
+
+Json revisar_mods() {
+    const auto carpeta = carpeta_fivem();
+    if (!carpeta) return Json{{"ok", false}, {"error", "No encontramos la carpeta de FiveM en este ordenador."}};
+    Json archivos = Json::array();
+    for (const char* nombre : {"mods", "plugins"}) listar(*carpeta, nombre, archivos);
+    return Json{{"ok", true}, {"carpeta", utf8_con_reemplazo(carpeta->string())}, {"archivos", std::move(archivos)}};
+}
+
+asio::awaitable<void> fivem_mods(std::shared_ptr<plataforma::CanalRespuesta> respuesta) {
+    auto revisar = []() noexcept -> std::optional<Json> {
+        try {
+            return revisar_mods();
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    auto respuesta_scan = co_await en_bloqueo_soltable(std::move(revisar));
+    if (!respuesta_scan) respuesta_scan = Json{{"ok", false}, {"error", "No se han podido revisar las carpetas."}};
+    respuesta->responder(std::move(*respuesta_scan));
+}
+
 void fivem_carpeta(const plataforma::LlamadaComando& llamada) {
-    if (!leer_argumento(llamada, "cual")) return;
-    llamada.respuesta->rechazar("Abrir las carpetas de FiveM aún no está disponible en esta versión del launcher.");
+    const auto cual = leer_argumento(llamada, "cual");
+    if (!cual) return;
+    const auto abrir = [&]() {
+        if (!cual->is_string()) return false;
+        const auto carpeta = carpeta_fivem();
+        if (!carpeta) return false;
+        const auto& nombre = cual->get_ref<const std::string&>();
+        if (std::find(carpetas_abribles.begin(), carpetas_abribles.end(), nombre) == carpetas_abribles.end())
+            return false;
+        const auto ruta = *carpeta / nombre;
+        std::error_code error;
+        (void)fs::status(ruta, error);
+        return !error && abrir_con_sistema(ruta.string());
+    };
+    llamada.respuesta->responder(abrir());
 }
 
 }  // namespace tkvl

@@ -22,6 +22,14 @@ std::optional<std::string> variable_entorno(const char* nombre);
 // Call it only before other threads start.
 bool quitar_variable_entorno(const char* nombre);
 
+// Facts about this computer for bug reports; none where a value cannot be read.
+struct DatosEquipo {
+    std::optional<std::string> sistema;     // name and version, e.g. "Linux 6.1.0-13-amd64"
+    std::optional<std::uint64_t> memoria;   // total physical memory in bytes
+    std::optional<std::string> procesador;  // the model name as the system reports it
+};
+DatosEquipo datos_equipo();
+
 // The user's roaming application data folder: APPDATA, else the XDG config folder.
 std::optional<std::filesystem::path> carpeta_appdata();
 // The user's local application data folder: LOCALAPPDATA, else the XDG data folder.

@@ -2,7 +2,8 @@
 // `web-de-prueba [port | --puerto <port>] [--registro <file>] [--hostil]` (default port
 // 3090) serves the sample data on 127.0.0.1 until it is interrupted; port 0 lets the
 // system choose one, and the first line printed names the base URL with the port taken.
-// With --registro it appends a line per request to the file. With --hostil a request
+// With --registro it appends a line per request to the file. With WEB_CUERPOS set to a
+// folder, every request body is saved there too. With --hostil a request
 // "GET /prueba/hostil/<kind>" makes the three data reads answer as a hostile site would
 // (soporte/hostil.hpp) and "GET /prueba/hostil/no" brings the samples back.
 #include "soporte/web_prueba.hpp"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no se puede escribir en %s\n", registro);
             return 1;
         }
+        if (const char* cuerpos = std::getenv("WEB_CUERPOS"); cuerpos && *cuerpos) web.guardar_cuerpos_en(cuerpos);
         std::printf("web de prueba en %s\n", web.base().c_str());
         std::fflush(stdout);
         int senal = 0;

@@ -164,6 +164,11 @@ void WebPrueba::colgar_todo(bool colgar) {
     colgar_todo_ = colgar;
 }
 
+void WebPrueba::guardar_cuerpos_en(std::filesystem::path carpeta) {
+    std::lock_guard bloqueo(cerrojo_);
+    cuerpos_ = std::move(carpeta);
+}
+
 std::vector<PeticionRecibida> WebPrueba::peticiones() const {
     std::lock_guard bloqueo(cerrojo_);
     return peticiones_;
@@ -241,7 +246,10 @@ RespuestaPrueba WebPrueba::respuesta_de_muestra(const httplib::Request& peticion
         return json(200, Json{{"sesion", sesion}});
     }
     if (post && ruta == "/api/launcher/reporte") {
-        if (!portador(peticion)) return json(401, Json{{"ok", false}, {"error", "no autorizado"}});
+        // Only sessions this site handed out are known.
+        const auto sesion = portador(peticion);
+        if (!sesion || !sesion->starts_with(sesion_de_prueba("")))
+            return json(401, Json{{"ok", false}, {"error", "no autorizado"}});
         std::lock_guard bloqueo(cerrojo_);
         return json(200, Json{{"ok", true}, {"id", siguiente_reporte_++}});
     }
@@ -289,6 +297,11 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
             std::fprintf(registro_, "%s %s %lld\n", recibida.metodo.c_str(), recibida.ruta.c_str(),
                          static_cast<long long>(ms.count()));
             std::fflush(registro_);
+        }
+        if (cuerpos_ && !recibida.cuerpo.empty()) {
+            std::string nombre = std::to_string(peticiones_.size() + 1) + "-" + recibida.metodo + recibida.ruta;
+            std::replace(nombre.begin(), nombre.end(), '/', '_');
+            escribir_archivo(*cuerpos_ / nombre, recibida.cuerpo);
         }
         peticiones_.push_back(std::move(recibida));
         if (auto it = fijas_.find(peticion.path); it != fijas_.end()) fija = it->second;

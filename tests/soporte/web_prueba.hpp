@@ -100,6 +100,10 @@ public:
     // "<method> <path> <ms since 1970>". False when the file cannot be opened.
     bool registrar_en(const std::filesystem::path& archivo);
 
+    // From now on writes the body of every request that has one into the folder, as the
+    // file "<arrival number>-<METHOD><path with / as _>" (1-POST_api_launcher_reporte).
+    void guardar_cuerpos_en(std::filesystem::path carpeta);
+
     // Every request so far, in arrival order (recorded before any delay).
     std::vector<PeticionRecibida> peticiones() const;
     std::vector<PeticionRecibida> peticiones(std::string_view ruta) const;
@@ -137,6 +141,7 @@ private:
     std::vector<PeticionRecibida> peticiones_;
     std::set<std::string, std::less<>> codigos_;
     std::FILE* registro_ = nullptr;
+    std::optional<std::filesystem::path> cuerpos_;
     int siguiente_reporte_ = 1000;
 };
 

@@ -2,7 +2,7 @@
 // update strip, sign-in and sign-out, navigation, backgrounds and countdown.
 import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { entorno, AHORA, texto, textos, mostrado, llamadas, emitir, responder, asentar, copia } from './soporte.mjs';
+import { entorno, abrirPagina, AHORA, texto, textos, mostrado, llamadas, emitir, responder, asentar, copia } from './soporte.mjs';
 
 const e = entorno({ before, after, afterEach });
 
@@ -94,7 +94,7 @@ describe('settings', () => {
     await interruptor(p, 'avisos').click();
     await asentar(p);
     assert.equal(await mostrado(p, '#ajustes-staff'), false);
-    assert.equal(await p.evaluate(() => datos), null);
+    assert.equal(await p.evaluate(() => pagina.datos), null);
   });
 });
 
@@ -317,7 +317,7 @@ describe('sign-in and sign-out', () => {
     assert.equal(await texto(p, '#cuenta .entrar h2'), 'Tu cuenta de Toravel Kelvane');
     assert.equal(await mostrado(p, '#ajustes-beta'), false);
     assert.equal(await texto(p, '#menu-nombre'), 'Entrar con Discord');
-    assert.deepEqual(await p.evaluate(() => [datos.cuenta, datos.ajustes.versionesPrueba, datos.ajustes.servidorPruebas]), [null, false, false]);
+    assert.deepEqual(await p.evaluate(() => [pagina.datos.cuenta, pagina.datos.ajustes.versionesPrueba, pagina.datos.ajustes.servidorPruebas]), [null, false, false]);
   });
 
   it('opening the account view refreshes a held account and paints the reply', async () => {
@@ -442,5 +442,90 @@ describe('backgrounds and countdown', () => {
     assert.equal(await mostrado(p, '#cuenta-atras'), true);
     await p.clock.runFor(1000);
     assert.equal(await mostrado(p, '#cuenta-atras'), false);
+  });
+});
+
+describe('decorative motion', () => {
+  // Each decorative animation by its target and name, with its current time.
+  const animaciones = (p) => p.evaluate(() => document.getAnimations()
+    .filter((a) => a.animationName === 'deriva' || a.animationName === 'latido')
+    .map((a) => ({ quien: a.effect.target.closest('[id]').id + ':' + a.animationName, t: a.currentTime })));
+  const ocultar = (p, oculta) => p.evaluate((o) => {
+    Object.defineProperty(document, 'hidden', { value: o, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: o ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, oculta);
+
+  it('one timer steps the drift and the pulses together, the drift four times and a pulse a dozen times a second', async () => {
+    const p = await e.abrir({ respuestas: { datos: e.datos() } });
+    await p.locator('#pie-foto').waitFor();
+    await p.clock.runFor(2000);
+    const cambios = {};
+    let antes = {};
+    for (let ms = 0; ms < 3000; ms += 10) {
+      await p.clock.runFor(10);
+      for (const a of await animaciones(p)) {
+        if (antes[a.quien] !== undefined && antes[a.quien] !== a.t) (cambios[a.quien] = cambios[a.quien] || []).push(ms);
+        antes[a.quien] = a.t;
+      }
+    }
+    const deriva = Object.keys(cambios).filter((k) => k.endsWith(':deriva'));
+    const latidos = Object.keys(cambios).filter((k) => k.endsWith(':latido'));
+    assert.deepEqual(deriva, ['fondo-b:deriva']);
+    assert.ok(latidos.length >= 2, latidos.join());
+    // Over 3 s: about 12 steps of the drift and 36 of each pulse, never between two ticks.
+    assert.ok(Math.abs(cambios['fondo-b:deriva'].length - 12) <= 1, String(cambios['fondo-b:deriva'].length));
+    for (const k of latidos) assert.ok(Math.abs(cambios[k].length - 36) <= 1, k + ' ' + cambios[k].length);
+    const pulsos = new Set(latidos.flatMap((k) => cambios[k]));
+    for (const ms of cambios['fondo-b:deriva']) assert.ok(pulsos.has(ms), 'the drift moved alone at ' + ms);
+  });
+
+  it('while hidden nothing moves and no timer runs; shown again, countdown and relative times are current at once', async () => {
+    const p = await e.abrir({ respuestas: { datos: e.datos() } });
+    await p.locator('#pie-foto').waitFor();
+    // The first cross-fade over.
+    await p.clock.runFor(2000);
+    const capa = () => p.evaluate(() => document.querySelector('.fondo-capa.visible').id);
+    const visible = await capa();
+    await ocultar(p, true);
+    const quietas = await animaciones(p);
+    await p.clock.runFor(65000);
+    await new Promise((ok) => setTimeout(ok, 200));
+    assert.deepEqual(await animaciones(p), quietas);
+    assert.deepEqual(await textos(p, '.digitos b'), ['02', '23', '59', '58']);
+    assert.equal(await texto(p, '#dock-estado .tenue'), 'Reinicio en 1 h 30 min');
+    assert.equal(await capa(), visible);
+    // Shown: repainted before any timer fires.
+    await ocultar(p, false);
+    assert.deepEqual(await textos(p, '.digitos b'), ['02', '23', '58', '53']);
+    assert.equal(await texto(p, '#dock-estado .tenue'), 'Reinicio en 1 h 29 min');
+    assert.equal(await texto(p, '#lado-evento .lado-texto'), 'sábado, 4 de abril · 17:30 · ahora');
+    await p.clock.runFor(1000);
+    assert.deepEqual(await textos(p, '.digitos b'), ['02', '23', '58', '52']);
+    assert.notDeepEqual(await animaciones(p), quietas);
+  });
+
+  it('honours reduced motion: no drift and no pulse', async () => {
+    const ctx = await e.browser.newContext({ viewport: { width: 1240, height: 760 }, reducedMotion: 'reduce', locale: 'es-ES', timezoneId: 'Europe/Madrid' });
+    e.contextos.push(ctx);
+    const p = await abrirPagina(ctx, e.origen, { respuestas: { datos: e.datos() } });
+    e.paginas.push(p);
+    await p.clock.runFor(500);
+    assert.deepEqual(await animaciones(p), []);
+    assert.equal(await p.evaluate(() => getComputedStyle(document.querySelector('#estado .punto')).animationName), 'none');
+  });
+
+  it('the leaving background layer keeps drifting until it has faded out', async () => {
+    const p = await e.abrir({ respuestas: { datos: e.datos() } });
+    await p.locator('#pie-foto').waitFor();
+    await p.clock.runFor(12000);
+    await p.waitForFunction(() => document.getElementById('fondo-a').classList.contains('visible'));
+    const deriva = () => p.evaluate(() => ['a', 'b'].map((c) => document.getElementById('fondo-' + c).getAnimations()
+      .filter((a) => a.animationName === 'deriva').map((a) => a.currentTime > 0 ? 'en marcha' : 'al principio').join()));
+    assert.deepEqual(await deriva(), ['al principio', 'en marcha']);
+    await p.clock.runFor(1000);
+    assert.deepEqual(await deriva(), ['en marcha', 'en marcha']);
+    await p.clock.runFor(800);
+    assert.deepEqual(await deriva(), ['en marcha', '']);
   });
 });

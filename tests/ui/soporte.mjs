@@ -37,11 +37,22 @@ function servirCarpeta(carpeta, ruta, res) {
   res.end(readFileSync(archivo));
 }
 
+// The page's script as the build serves it: the sources of ui/js joined in the order of
+// ui/js/app.lista (herramientas/juntar.cmake does the same).
+export function appJunto() {
+  const carpeta = join(UI, 'js');
+  return readFileSync(join(carpeta, 'app.lista'), 'utf8').split('\n')
+    .filter((l) => l && !l.startsWith('#')).map((l) => l.trim()).filter(Boolean)
+    .map((f) => { const t = readFileSync(join(carpeta, f), 'utf8'); return t.endsWith('\n') ? t : t + '\n'; })
+    .join('');
+}
+
 // ui/ at the root, test pictures under /prueba/. Port chosen by the system.
 export async function servidor() {
   const srv = createServer((req, res) => {
     const ruta = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (ruta.startsWith('/prueba/')) servirCarpeta(FIXTURES, ruta.slice('/prueba/'.length), res);
+    if (ruta === '/app.js') res.writeHead(200, { 'Content-Type': TIPOS['.js'], 'Cache-Control': 'no-store' }).end(appJunto());
+    else if (ruta.startsWith('/prueba/')) servirCarpeta(FIXTURES, ruta.slice('/prueba/'.length), res);
     else servirCarpeta(UI, ruta === '/' ? 'index.html' : ruta.slice(1), res);
   });
   await new Promise((ok) => srv.listen(0, '127.0.0.1', ok));

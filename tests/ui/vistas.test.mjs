@@ -409,3 +409,43 @@ describe('empty and failed records', () => {
     assert.equal(await p.locator('#conectar').isDisabled(), false);
   });
 });
+
+describe('times and versions that are not numbers or texts', () => {
+  // Each row spoils one field; the paint that reads it shows its fallback.
+  const CASOS = [
+    ['a restart given as a text', (d) => { d.estado.proximoReinicio = 'mañana a las 6'; },
+      [['#estado .estado-cabeza', 'En línea Reinicio sin programar'], ['#dock-estado .tenue', 'Reinicio sin programar']]],
+    ['a restart given as a digit string', (d) => { d.estado.proximoReinicio = String(d.t + 3600000); },
+      [['#estado .estado-reinicio', 'Reinicio sin programar']]],
+    ['a last time online given as a text', (d) => { d.estado.situacion = 'caido'; d.estado.ultimaVezEnLinea = 'ayer'; },
+      [['#estado .estado-linea', 'No responde.']]],
+    ['a news date given as a text', (d) => { d.novedades[0].fecha = 'ayer'; },
+      [['.novedad-item[data-novedad="0"] .novedad-fecha', ''], ['#novedad-detalle .novedad-dia', ''], ['#burbuja-novedades', '1']]],
+    ['an event start given as a digit string', (d) => { d.launcher.eventos = [{ titulo: 'Texto', inicio: String(d.t + 3600000) }]; },
+      [['#eventos h3', 'No hay eventos programados']]],
+    ['an opening given as a digit string', (d) => { d.launcher.apertura = String(d.t + 86400000); }, [], ['#cuenta-atras']],
+    ['the launcher version given as an object', (d) => { d.version = { mayor: 2 }; d.launcher.version = { mayor: 3 }; },
+      [['#info-version', 'v']], ['#actualizacion']],
+    ['a downloading version given as an object', (d) => { d.actualizacion = { estado: 'descargando', version: { v: 1 }, porcentaje: 'x' }; },
+      [['#texto-actualizacion', 'Descargando la versión nueva del launcher… 0%']]],
+    ['account times given as texts', (d) => {
+      const a = d.cuenta.area;
+      a.ultimo = 'hoy'; a.desde = '2025'; a.personajes[2].ultimo = 'ayer';
+      a.sanciones = [{ estado: 'activa', nivel: 'roja', nombre: 'PG', fecha: 'x', hasta: 'y' }, { nivel: 'verde', nombre: 'MG', fecha: d.t, caduca: '10' }];
+    }, [['.perfil p', 'Aún no has entrado en la ciudad'], ['.cifra small', 'en la ciudad'],
+      ['.personaje:nth-child(3) .personaje-datos', 'Horas 27 h Última vez —'], ['.sancion small', ''],
+      ['.sancion:nth-child(2) small', '4 abr 2026']]]
+  ];
+  for (const [nombre, estropear, esperas, ocultos = []] of CASOS) {
+    it(`${nombre} paints the fallback, never NaN or Invalid Date`, async () => {
+      const d = e.datos();
+      estropear(d);
+      const p = await e.abrir({ respuestas: { datos: d, ajustes: { manual: true }, cuenta_refrescar: { manual: true } } });
+      for (const v of ['novedades', 'eventos', 'cuenta', 'ajustes', 'inicio']) await ir(p, v);
+      for (const [selector, esperado] of esperas) assert.equal(await texto(p, selector), esperado, selector);
+      for (const s of ocultos) assert.equal(await mostrado(p, s), false, s);
+      const todo = await p.evaluate(() => document.body.textContent + [...document.querySelectorAll('[title]')].map((x) => x.title).join(' '));
+      assert.doesNotMatch(todo, /NaN|Invalid Date|undefined|\[object Object\]/);
+    });
+  }
+});

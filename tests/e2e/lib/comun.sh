@@ -55,6 +55,8 @@
 #   pagina_lugar_contenedor NOMBRE [LÍMITE]  the same for the element holding it
 #   pagina_pulsar NOMBRE [LÍMITE]       a real pointer click at its middle
 #   pagina_esperar_texto TEXTO [LÍMITE] waits until a shown text contains TEXTO
+#   pagina_desplazar_hasta NOMBRE [VECES]  turns the wheel over the page until NOMBRE is
+#                                       shown clear of the window's bottom bar
 #   pagina_texto                        prints every shown text, one a line
 #   pagina_arbol                        prints the accessible tree (for a failure)
 # The pointer:
@@ -260,6 +262,21 @@ pagina_pulsar() {
 
 pagina_esperar_texto() { _e2e_accesible esperar-texto "$1" "${2:-10}"; }
 pagina_texto() { _e2e_accesible texto; }
+
+pagina_desplazar_hasta() {
+  local nombre=$1 veces=${2:-30} i x y ancho alto ventana X Y WIDTH HEIGHT
+  for ((i = 0; i <= veces; i++)); do
+    ventana="$(ventana_principal)" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$ventana")"
+    if read -r x y ancho alto < <(pagina_lugar "$nombre" 0) && [[ -n "${alto:-}" ]]; then
+      ((y + alto <= Y + HEIGHT - 100)) && return 0
+    fi
+    ((i < veces)) || break
+    xdotool mousemove --sync $((X + WIDTH * 3 / 5)) $((Y + HEIGHT / 2)) click 5
+    sleep 0.2
+  done
+  return 1
+}
 pagina_arbol() { _e2e_accesible arbol; }
 
 # --- the pointer -----------------------------------------------------------------------

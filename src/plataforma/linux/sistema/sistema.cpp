@@ -7,11 +7,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 namespace tkvl::plataforma {
 namespace {
@@ -43,6 +46,26 @@ std::optional<std::filesystem::path> carpeta_appdata() {
 std::optional<std::filesystem::path> carpeta_localappdata() {
     if (auto valor = variable_entorno("LOCALAPPDATA")) return std::filesystem::path(*valor);
     return carpeta_xdg_datos();
+}
+
+DatosEquipo datos_equipo() {
+    DatosEquipo datos;
+    if (utsname nombre{}; ::uname(&nombre) == 0 && nombre.release[0] != '\0')
+        datos.sistema = utf8_con_reemplazo(std::string("Linux ") + nombre.release);
+    if (struct sysinfo memoria {}; ::sysinfo(&memoria) == 0 && memoria.totalram > 0)
+        datos.memoria = static_cast<std::uint64_t>(memoria.totalram) * (memoria.mem_unit ? memoria.mem_unit : 1);
+    // The first processor's "model name" line; some systems have none.
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string linea; std::getline(cpuinfo, linea);) {
+        const auto dos_puntos = linea.find(':');
+        if (dos_puntos == std::string::npos) continue;
+        auto clave = linea.substr(0, dos_puntos);
+        while (!clave.empty() && (clave.back() == ' ' || clave.back() == '\t')) clave.pop_back();
+        if (clave != "model name") continue;
+        datos.procesador = utf8_con_reemplazo(linea.substr(dos_puntos + 1));
+        break;
+    }
+    return datos;
 }
 
 std::filesystem::path ruta_ejecutable() {

@@ -1,0 +1,91 @@
+#include "juego/adjuntos.hpp"
+
+#include "base/gzip.hpp"
+#include "plataforma/sistema.hpp"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+
+namespace tkvl {
+namespace {
+
+constexpr std::uint64_t ventana_log = 2'097'152;
+constexpr std::size_t limite_volcado = 8'388'608;
+constexpr std::int64_t edad_volcado = 2'592'000'000'000LL;  // 72 hours in 100 ns
+
+std::string base64(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4 * 3)) return {};
+    std::string texto(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int escritos = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texto.data()), bytes.data(),
+                                         static_cast<int>(bytes.size()));
+    texto.resize(static_cast<std::size_t>(std::max(escritos, 0)));
+    return texto;
+}
+
+void anadir(AdjuntosReporte& adjuntos, const char* clase, const ArchivoReciente& archivo,
+            const std::vector<std::uint8_t>& gzip) {
+    adjuntos.archivos.push_back(Json{{"nombre", archivo.nombre + ".gz"}, {"datos", base64(gzip)}});
+    adjuntos.etiquetas.push_back(std::string(clase) + " " + archivo.nombre);
+}
+
+// Streamed: a dump of any size costs at most the limit in memory.
+std::optional<std::vector<std::uint8_t>> comprimir_volcado(const ArchivoReciente& volcado) {
+    std::ifstream entrada(volcado.ruta, std::ios::binary);
+    if (!entrada) return std::nullopt;
+    const LectorBytes leer = [&entrada](std::span<std::uint8_t> destino) -> std::optional<std::size_t> {
+        entrada.read(reinterpret_cast<char*>(destino.data()), static_cast<std::streamsize>(destino.size()));
+        if (entrada.bad()) return std::nullopt;
+        return static_cast<std::size_t>(entrada.gcount());
+    };
+    return comprimir_gzip_acotado(leer, limite_volcado);
+}
+
+bool reciente(const ArchivoReciente& volcado) {
+    const auto ahora = static_cast<std::int64_t>(plataforma::reloj_unidades_1601());
+    return volcado.modificado > ahora || ahora - volcado.modificado < edad_volcado;
+}
+
+}  // namespace
+
+const RE2& regex_log_citizenfx() {
+    static const RE2& patron = *new RE2(R"((?i)^CitizenFX.*\.log$)");
+    return patron;
+}
+
+const RE2& regex_volcado() {
+    static const RE2& patron = *new RE2(R"((?i)\.dmp$)");
+    return patron;
+}
+
+std::optional<std::vector<std::uint8_t>> leer_final_log(const ArchivoReciente& log) {
+    const auto ventana = std::min(log.tamano, ventana_log);
+    std::ifstream entrada(log.ruta, std::ios::binary);
+    if (!entrada) return std::nullopt;
+    entrada.seekg(static_cast<std::streamoff>(log.tamano - ventana));
+    std::vector<std::uint8_t> bytes(ventana);
+    entrada.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(ventana));
+    if (!entrada || static_cast<std::uint64_t>(entrada.gcount()) != ventana) return std::nullopt;
+    return bytes;
+}
+
+AdjuntosReporte adjuntos_reporte(bool log, bool crash) {
+    AdjuntosReporte adjuntos;
+    const auto carpeta = carpeta_fivem();
+    if (!carpeta) return adjuntos;
+    if (log) {
+        if (const auto elegido = archivo_mas_reciente(*carpeta / "logs", regex_log_citizenfx())) {
+            if (const auto bytes = leer_final_log(*elegido)) anadir(adjuntos, "log", *elegido, comprimir_gzip(*bytes));
+        }
+    }
+    if (crash) {
+        if (const auto elegido = archivo_mas_reciente(*carpeta / "crashes", regex_volcado()); elegido && reciente(*elegido)) {
+            if (const auto gzip = comprimir_volcado(*elegido)) anadir(adjuntos, "crash", *elegido, *gzip);
+        }
+    }
+    return adjuntos;
+}
+
+}  // namespace tkvl

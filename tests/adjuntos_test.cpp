@@ -1,0 +1,153 @@
+#include "juego/adjuntos.hpp"
+
+#include "soporte/descomprimir.hpp"
+#include "soporte/entorno.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+namespace tkvl {
+namespace {
+
+using namespace std::chrono_literals;
+using prueba::escribir_archivo;
+namespace fs = std::filesystem;
+
+// Bytes that differ along the file, so that a window taken from the wrong place shows.
+std::string contenido(std::size_t tamano) {
+    std::string texto(tamano, '\0');
+    for (std::size_t i = 0; i < tamano; ++i) texto[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return texto;
+}
+
+std::string datos_de(const Json& registro) {
+    const auto gzip = prueba::desde_base64(registro.at("datos").get<std::string>());
+    if (!gzip) return "<no es Base64>";
+    return prueba::descomprimir_gzip(*gzip).value_or("<no es gzip>");
+}
+
+class AdjuntosTest : public ::testing::Test {
+protected:
+    fs::path app() const { return entorno.localappdata() / "FiveM" / "FiveM.app"; }
+    fs::path logs() const { return app() / "logs"; }
+    fs::path crashes() const { return app() / "crashes"; }
+    prueba::EntornoPrueba entorno;
+};
+
+TEST_F(AdjuntosTest, ElFinalDelLogMasNuevo) {
+    struct Caso {
+        const char* nombre;
+        std::size_t tamano;
+        std::size_t desde;
+    };
+    const std::vector<Caso> casos = {
+        {"CitizenFX_log_2026-12-31T101010.log", 5'000'000, 2'902'848},
+        {"CitizenFX.log", 1'000, 0},
+        {"citizenfx_log_exacto.LOG", 2'097'152, 0},
+        {"CitizenFX_vacio.log", 0, 0},
+    };
+    for (const auto& caso : casos) {
+        fs::remove_all(logs());
+        const auto texto = contenido(caso.tamano);
+        escribir_archivo(logs() / caso.nombre, texto);
+        escribir_archivo(logs() / "CitizenFX_log_viejo.log", "viejo");
+        escribir_archivo(logs() / "otro.log", "no casa");
+        fs::last_write_time(logs() / "CitizenFX_log_viejo.log", fs::file_time_type::clock::now() - 1h);
+        fs::last_write_time(logs() / "otro.log", fs::file_time_type::clock::now() + 1h);
+
+        const auto adjuntos = adjuntos_reporte(true, true);
+        ASSERT_EQ(adjuntos.archivos.size(), 1u) << caso.nombre;
+        EXPECT_EQ(adjuntos.archivos[0]["nombre"], std::string(caso.nombre) + ".gz");
+        EXPECT_EQ(adjuntos.archivos[0].size(), 2u);
+        EXPECT_EQ(datos_de(adjuntos.archivos[0]), texto.substr(caso.desde)) << caso.nombre;
+        EXPECT_EQ(adjuntos.etiquetas, std::vector<std::string>{std::string("log ") + caso.nombre});
+    }
+}
+
+TEST_F(AdjuntosTest, UnLogQueMenguaTrasElegirloNoVa) {
+    escribir_archivo(logs() / "CitizenFX_log_a.log", contenido(3'000'000));
+    const auto elegido = archivo_mas_reciente(logs(), regex_log_citizenfx());
+    ASSERT_TRUE(elegido);
+    ASSERT_TRUE(leer_final_log(*elegido));
+    fs::resize_file(elegido->ruta, 2'000'000);
+    EXPECT_FALSE(leer_final_log(*elegido));
+    fs::remove(elegido->ruta);
+    EXPECT_FALSE(leer_final_log(*elegido));
+}
+
+TEST_F(AdjuntosTest, ElVolcadoSegunSuEdad) {
+    const auto ahora = fs::file_time_type::clock::now();
+    struct Caso {
+        const char* nombre;
+        fs::file_time_type momento;
+        bool adjunto;
+    };
+    const std::vector<Caso> casos = {
+        {"hace 71 horas", ahora - 71h, true},
+        {"hace justo 72 horas", ahora - 72h, false},
+        {"hace una semana", ahora - 168h, false},
+        {"del futuro", ahora + 5h, true},
+    };
+    for (const auto& caso : casos) {
+        fs::remove_all(crashes());
+        escribir_archivo(crashes() / "fallo.DMP", "volcado");
+        escribir_archivo(crashes() / "mas-nuevo.txt", "no casa");
+        fs::last_write_time(crashes() / "fallo.DMP", caso.momento);
+        const auto adjuntos = adjuntos_reporte(false, true);
+        if (!caso.adjunto) {
+            EXPECT_TRUE(adjuntos.archivos.empty()) << caso.nombre;
+            continue;
+        }
+        ASSERT_EQ(adjuntos.archivos.size(), 1u) << caso.nombre;
+        EXPECT_EQ(adjuntos.archivos[0]["nombre"], "fallo.DMP.gz");
+        EXPECT_EQ(datos_de(adjuntos.archivos[0]), "volcado");
+        EXPECT_EQ(adjuntos.etiquetas, std::vector<std::string>{"crash fallo.DMP"});
+    }
+}
+
+TEST_F(AdjuntosTest, LosDosEnOrdenYNadaSinPedirloOSinCarpeta) {
+    escribir_archivo(logs() / "CitizenFX_log_1.log", "log");
+    escribir_archivo(crashes() / "a.dmp", "dmp");
+    const auto ambos = adjuntos_reporte(true, true);
+    EXPECT_EQ(ambos.etiquetas, (std::vector<std::string>{"log CitizenFX_log_1.log", "crash a.dmp"}));
+    ASSERT_EQ(ambos.archivos.size(), 2u);
+    EXPECT_EQ(datos_de(ambos.archivos[1]), "dmp");
+    EXPECT_EQ(adjuntos_reporte(false, true).etiquetas, std::vector<std::string>{"crash a.dmp"});
+    const auto ninguno = adjuntos_reporte(false, false);
+    EXPECT_TRUE(ninguno.archivos.empty());
+    EXPECT_TRUE(ninguno.etiquetas.empty());
+    fs::remove_all(app());
+    EXPECT_TRUE(adjuntos_reporte(true, true).archivos.empty());
+}
+
+TEST_F(AdjuntosTest, UnVolcadoGrandeQueNoComprimeSeQuedaFueraYElLogVa) {
+    escribir_archivo(logs() / "CitizenFX_log_1.log", "log");
+    // A large sparse dump: a gap, then random bytes that compress to more than 8 MiB.
+    const auto volcado = crashes() / "grande.dmp";
+    escribir_archivo(volcado, "");
+    const std::uintmax_t hueco = 256ull << 20;
+    fs::resize_file(volcado, hueco);
+    {
+        std::ofstream salida(volcado, std::ios::binary | std::ios::in | std::ios::out);
+        salida.seekp(static_cast<std::streamoff>(hueco));
+        std::mt19937_64 azar(3);
+        std::vector<std::uint64_t> ruido(1 << 17);
+        for (int i = 0; i < 9; ++i) {
+            for (auto& v : ruido) v = azar();
+            salida.write(reinterpret_cast<const char*>(ruido.data()), static_cast<std::streamsize>(ruido.size() * 8));
+        }
+    }
+    const auto adjuntos = adjuntos_reporte(true, true);
+    EXPECT_EQ(adjuntos.etiquetas, std::vector<std::string>{"log CitizenFX_log_1.log"});
+
+    // Just under the limit it goes along.
+    fs::resize_file(volcado, hueco + (7u << 20));
+    const auto con_volcado = adjuntos_reporte(false, true);
+    ASSERT_EQ(con_volcado.etiquetas, std::vector<std::string>{"crash grande.dmp"});
+    EXPECT_EQ(datos_de(con_volcado.archivos[0]).size(), hueco + (7u << 20));
+}
+
+}  // namespace
+}  // namespace tkvl

@@ -3,8 +3,11 @@
 
 #include "base/http.hpp"
 #include "nucleo/comun.hpp"
+#include "soporte/entorno.hpp"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tkvl {
 namespace {
@@ -24,15 +27,19 @@ RespuestaHttp pedir(const prueba::WebPrueba& web, std::string ruta, std::string 
     return *resultado.respuesta;
 }
 
-TEST(WebPrueba, LasMuestrasLlevanLaBaseYTiemposRelativosAhora) {
-    prueba::WebPrueba web;
+TEST(WebPrueba, LasMuestrasLlevanLaBaseYTiemposRelativosAlArranque) {
     const auto antes = static_cast<std::int64_t>(ahora_ms());
+    prueba::WebPrueba web;
     const Json launcher = *leer_json(pedir(web, "/api/launcher").cuerpo);
     EXPECT_EQ(launcher["web"], web.base());
     EXPECT_TRUE(launcher["fondos"][0]["url"].get<std::string>().starts_with(web.base() + "/fotos/"));
     const auto apertura = launcher["apertura"].get<std::int64_t>();
     EXPECT_GE(apertura, antes + 9 * 86'400'000LL);
     EXPECT_LT(apertura, antes + 9 * 86'400'000LL + 60'000);
+    // The same moment on every request: a news date does not move.
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ((*leer_json(pedir(web, "/api/launcher").cuerpo))["apertura"], launcher["apertura"]);
+    EXPECT_EQ(*leer_json(pedir(web, "/api/novedades").cuerpo), *leer_json(pedir(web, "/api/novedades").cuerpo));
     // Every picture the sample names is served.
     for (const auto& fondo : launcher["fondos"]) {
         const auto ruta = fondo["url"].get<std::string>().substr(web.base().size());
@@ -93,6 +100,22 @@ TEST(WebPrueba, RespuestasFijasRetrasoYReinicio) {
     web.reiniciar();
     EXPECT_TRUE(web.peticiones().empty());
     EXPECT_EQ((*leer_json(pedir(web, "/api/estado").cuerpo))["situacion"], "en-linea");
+}
+
+TEST(WebPrueba, UnaMuestraCambiadaSeLeeEnCadaPeticionHastaElReinicio) {
+    prueba::WebPrueba web;
+    const prueba::CarpetaTemporal cambios;
+    web.cambiar_muestras_con(cambios.ruta());
+    const auto aviso = [&] { return (*leer_json(pedir(web, "/api/launcher").cuerpo))["aviso"]; };
+    const auto original = aviso();
+    prueba::escribir_archivo(cambios.ruta() / "launcher.json", R"({"aviso": "Reinicio en {base} ahora"})");
+    EXPECT_EQ(aviso(), "Reinicio en " + web.base() + " ahora");
+    prueba::escribir_archivo(cambios.ruta() / "launcher.json", R"({"aviso": "Otro"})");
+    EXPECT_EQ(aviso(), "Otro");
+    // Only the changed file: the other samples stay.
+    EXPECT_EQ((*leer_json(pedir(web, "/api/estado").cuerpo))["situacion"], "en-linea");
+    web.reiniciar();
+    EXPECT_EQ(aviso(), original);
 }
 
 TEST(WebPrueba, CerrarloConPeticionesColgadasNoSeQuedaEsperando) {

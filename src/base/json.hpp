@@ -23,6 +23,14 @@ inline std::string json_compacto(const Json& valor) {
     return valor.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// A member of an object, or null when the value is no object or lacks the key.
+inline const Json& miembro(const Json& objeto, std::string_view clave) {
+    static const Json nulo;
+    if (!objeto.is_object()) return nulo;
+    const auto it = objeto.find(clave);
+    return it == objeto.end() ? nulo : *it;
+}
+
 // Deepest nesting of arrays and objects read from outside. The web API's records need a
 // few levels; copying, printing and comparing a value recurse once per level, so a
 // deeper text would let an outside party run a worker's stack out.

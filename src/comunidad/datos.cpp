@@ -24,13 +24,6 @@ constexpr std::int64_t vida_estado_ms = 600'000;
 
 std::atomic<void (*)()> tras_refresco{nullptr};
 
-const Json& miembro(const Json& objeto, const char* clave) {
-    static const Json nulo;
-    if (!objeto.is_object()) return nulo;
-    const auto it = objeto.find(clave);
-    return it == objeto.end() ? nulo : *it;
-}
-
 // The download page, the chat invitation and every event's link, as published.
 std::set<std::string> enlaces_publicados(const Json& launcher) {
     std::set<std::string> enlaces;

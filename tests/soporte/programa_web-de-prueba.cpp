@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no se puede escribir en %s\n", registro);
             return 1;
         }
+        // Files in this folder replace the samples of the same name while the site runs.
+        if (const char* cambios = std::getenv("TKVL_WEB_CAMBIOS"); cambios && *cambios) web.cambiar_muestras_con(cambios);
         if (const char* cuerpos = std::getenv("WEB_CUERPOS"); cuerpos && *cuerpos) web.guardar_cuerpos_en(cuerpos);
         std::printf("web de prueba en %s\n", web.base().c_str());
         std::fflush(stdout);

@@ -90,7 +90,8 @@ std::optional<std::string> PeticionRecibida::cabecera(std::string_view nombre) c
 
 std::string sesion_de_prueba(std::string_view codigo) { return "sesion-de-prueba-" + std::string(codigo); }
 
-WebPrueba::WebPrueba(std::uint16_t puerto) : servidor_(std::make_unique<httplib::Server>()) {
+WebPrueba::WebPrueba(std::uint16_t puerto)
+    : servidor_(std::make_unique<httplib::Server>()), inicio_ms_(static_cast<std::int64_t>(ahora_ms())) {
     // Hanging answers hold a thread each; leave room for many.
     servidor_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     servidor_->set_keep_alive_max_count(1);
@@ -197,19 +198,32 @@ void WebPrueba::reiniciar() {
     peticiones_.clear();
     codigos_.clear();
     colgar_todo_ = false;
+    cambios_.clear();
     siguiente_reporte_ = 1000;
 }
 
 std::filesystem::path WebPrueba::carpeta_muestras() { return std::filesystem::path(TKVL_DIR_PRUEBAS) / "soporte" / "datos"; }
 
+void WebPrueba::cambiar_muestras_con(std::filesystem::path carpeta) {
+    std::lock_guard bloqueo(cerrojo_);
+    cambios_ = std::move(carpeta);
+}
+
 Json WebPrueba::muestra(std::string_view nombre) const {
-    std::string texto = leer_archivo(carpeta_muestras() / std::string(nombre));
+    std::filesystem::path cambiada;
+    {
+        std::lock_guard bloqueo(cerrojo_);
+        if (!cambios_.empty()) cambiada = cambios_ / std::string(nombre);
+    }
+    std::error_code error;
+    const bool cambia = !cambiada.empty() && std::filesystem::is_regular_file(cambiada, error);
+    std::string texto = leer_archivo(cambia ? cambiada : carpeta_muestras() / std::string(nombre));
     const std::string marca = "{base}";
     for (auto pos = texto.find(marca); pos != std::string::npos; pos = texto.find(marca, pos))
         texto.replace(pos, marca.size(), base());
     auto valor = leer_json(texto);
     if (!valor) throw std::runtime_error("muestra no válida: " + std::string(nombre));
-    resolver_tiempos(*valor, static_cast<std::int64_t>(ahora_ms()));
+    resolver_tiempos(*valor, inicio_ms_);
     return *valor;
 }
 

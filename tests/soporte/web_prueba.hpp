@@ -12,7 +12,9 @@
 //
 // Sample data: JSON files in datos/. Before a file is served, the text "{base}" becomes
 // the site's base URL and every string value "ahora", "ahora+N" or "ahora-N" (N in
-// milliseconds, or followed by s, m, h or d) becomes that time in ms since 1970.
+// milliseconds, or followed by s, m, h or d) becomes that time in ms since 1970, counted
+// from the moment the site started: a news date stays the same from one request to the
+// next, as on the real site, and an event draws nearer as time passes.
 //
 // cpp-httplib listens with a backlog of 5: more than five connections opened at the
 // very same instant make the others wait about a second for the client's retry.
@@ -100,6 +102,9 @@ public:
     // "<method> <path> <ms since 1970>". False when the file cannot be opened.
     bool registrar_en(const std::filesystem::path& archivo);
 
+    // From now on a file in this folder takes the place of the sample of the same name,
+    // read afresh at each request, so that an answer can change while the site runs.
+    void cambiar_muestras_con(std::filesystem::path carpeta);
     // From now on writes the body of every request that has one into the folder, as the
     // file "<arrival number>-<METHOD><path with / as _>" (1-POST_api_launcher_reporte).
     void guardar_cuerpos_en(std::filesystem::path carpeta);
@@ -130,6 +135,7 @@ private:
     std::unique_ptr<httplib::Server> servidor_;
     std::thread hilo_;
     std::uint16_t puerto_ = 0;
+    std::int64_t inicio_ms_ = 0;
 
     mutable std::mutex cerrojo_;
     mutable std::condition_variable aviso_;
@@ -141,6 +147,7 @@ private:
     std::vector<PeticionRecibida> peticiones_;
     std::set<std::string, std::less<>> codigos_;
     std::FILE* registro_ = nullptr;
+    std::filesystem::path cambios_;
     std::optional<std::filesystem::path> cuerpos_;
     int siguiente_reporte_ = 1000;
 };

@@ -1,7 +1,6 @@
 # The same hostile replies at a periodic refresh, after the page has the sample data:
 # the launcher keeps running, its peak memory stays flat and the page still shows the
-# older data. The refresh comes every 30 s; without it this case has nothing to see and
-# says so.
+# older data. The refresh comes every 30 s.
 web_iniciar --hostil
 
 pico_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
@@ -22,8 +21,7 @@ for tipo in anidado gzip grande goteo; do
   web_hostil "$tipo" || abortar "la web de prueba se vuelve hostil ($tipo)" "$E2E_TMP/web.err"
   marca=$(web_marca)
   if ! web_esperar_peticion 40 /api/estado "$marca"; then
-    [[ "$tipo" == anidado ]] && { echo "  sin refresco periódico en 40 s: nada que comprobar"; break; }
-    fallo "$tipo: el refresco periódico pide /api/estado"
+    fallo "$tipo: el refresco periódico pide /api/estado" "$WEB_REGISTRO"
     continue
   fi
   # Long enough for the drip's 8-second limit.

@@ -12,6 +12,8 @@
 
 namespace tkvl::plataforma {
 
+class ArchivoRetenido;
+
 struct OrdenProceso {
     // A path, or a bare name looked up on PATH.
     std::filesystem::path programa;
@@ -23,6 +25,9 @@ struct OrdenProceso {
     std::chrono::milliseconds limite{0};
     // In a session of its own, not waited for; nothing is captured.
     bool separado = false;
+    // Runs the program held open here instead of opening `programa` again (which is
+    // then only its name for the child), so that what runs is what was read.
+    const ArchivoRetenido* abierto = nullptr;
 };
 
 struct ResultadoProceso {

@@ -122,7 +122,8 @@ RespuestaPrueba respuesta_hostil(Hostil tipo) {
         }
         case Hostil::goteo:
             respuesta.cuerpo = R"({"novedades":[],"relleno":"el resto llega un byte por segundo"})";
-            respuesta.goteo = true;
+            respuesta.trozo = 1;
+            respuesta.pausa_trozo = std::chrono::seconds(1);
             break;
     }
     return respuesta;

@@ -1,11 +1,12 @@
 // The sample community web site on its own:
-// `web-de-prueba [port | --puerto <port>] [--registro <file>] [--hostil]` (default port
-// 3090) serves the sample data on 127.0.0.1 until it is interrupted; port 0 lets the
-// system choose one, and the first line printed names the base URL with the port taken.
-// With --registro it appends a line per request to the file. With WEB_CUERPOS set to a
-// folder, every request body is saved there too. With --hostil a request
-// "GET /prueba/hostil/<kind>" makes the three data reads answer as a hostile site would
-// (soporte/hostil.hpp) and "GET /prueba/hostil/no" brings the samples back.
+// `web-de-prueba [port | --puerto <port>] [--registro <file>] [--descargas <folder>]
+// [--hostil]` (default port 3090) serves the sample data on 127.0.0.1 until it is
+// interrupted; port 0 lets the system choose one, and the first line printed names the
+// base URL with the port taken. With --registro it appends a line per request to the
+// file, with --descargas it serves that folder's files under /descargas/. With
+// WEB_CUERPOS set to a folder, every request body is saved there too. With --hostil a
+// request "GET /prueba/hostil/<kind>" makes the three data reads answer as a hostile site
+// would (soporte/hostil.hpp) and "GET /prueba/hostil/no" brings the samples back.
 #include "soporte/web_prueba.hpp"
 
 #include <csignal>
@@ -18,12 +19,13 @@ int main(int argc, char** argv) {
     unsigned long puerto = 3090;
     const char* registro = nullptr;
     bool hostil = false;
+    const char* descargas = nullptr;
     bool bien = true;
     for (int i = 1; i < argc && bien; ++i) {
         const std::string argumento = argv[i];
-        if (argumento == "--registro") {
+        if (argumento == "--registro" || argumento == "--descargas") {
             bien = i + 1 < argc;
-            if (bien) registro = argv[++i];
+            if (bien) (argumento == "--registro" ? registro : descargas) = argv[++i];
             continue;
         }
         if (argumento == "--hostil") {
@@ -41,7 +43,9 @@ int main(int argc, char** argv) {
         bien = *valor != '\0' && fin && *fin == '\0' && (puerto > 0 || con_opcion) && puerto <= 65535;
     }
     if (!bien) {
-        std::fprintf(stderr, "uso: %s [puerto | --puerto <puerto>] [--registro <archivo>] [--hostil]\n", argv[0]);
+        std::fprintf(stderr,
+                     "uso: %s [puerto | --puerto <puerto>] [--registro <archivo>] [--descargas <carpeta>] [--hostil]\n",
+                     argv[0]);
         return 2;
     }
     // Wait for the signal synchronously: block it before any thread starts.
@@ -57,6 +61,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no se puede escribir en %s\n", registro);
             return 1;
         }
+        if (descargas) web.servir_descargas(descargas);
         // Files in this folder replace the samples of the same name while the site runs.
         if (const char* cambios = std::getenv("TKVL_WEB_CAMBIOS"); cambios && *cambios) web.cambiar_muestras_con(cambios);
         if (const char* cuerpos = std::getenv("WEB_CUERPOS"); cuerpos && *cuerpos) web.guardar_cuerpos_en(cuerpos);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <fstream>
 #include <stdexcept>
 
 namespace tkvl::prueba {
@@ -72,6 +73,27 @@ std::string tipo_de_archivo(const std::filesystem::path& ruta) {
     return "application/octet-stream";
 }
 
+// A file of the downloads folder, read from disk as it is sent; false when the name is
+// not a plain file name or no such file exists.
+bool servir_archivo(const std::filesystem::path& carpeta, const std::string& nombre, httplib::Response& respuesta) {
+    const auto archivo = carpeta / nombre;
+    std::error_code error;
+    if (!nombre_simple(nombre) || !std::filesystem::is_regular_file(archivo, error)) return false;
+    auto entrada = std::make_shared<std::ifstream>(archivo, std::ios::binary);
+    const auto tamano = std::filesystem::file_size(archivo, error);
+    if (!*entrada || error) return false;
+    respuesta.status = 200;
+    respuesta.set_content_provider(static_cast<std::size_t>(tamano), tipo_de_archivo(archivo),
+                                   [entrada](std::size_t desde, std::size_t cuanto, httplib::DataSink& destino) {
+                                       std::vector<char> bloque(std::min<std::size_t>(cuanto, 1 << 20));
+                                       entrada->seekg(static_cast<std::streamoff>(desde));
+                                       entrada->read(bloque.data(), static_cast<std::streamsize>(bloque.size()));
+                                       const auto leidos = static_cast<std::size_t>(entrada->gcount());
+                                       return leidos > 0 && destino.write(bloque.data(), leidos);
+                                   });
+    return true;
+}
+
 RespuestaPrueba json(int estado, const Json& cuerpo) { return RespuestaPrueba{estado, json_compacto(cuerpo)}; }
 
 std::optional<std::string> portador(const httplib::Request& peticion) {
@@ -127,6 +149,11 @@ bool WebPrueba::registrar_en(const std::filesystem::path& archivo) {
     if (registro_) std::fclose(registro_);
     registro_ = nuevo;
     return true;
+}
+
+void WebPrueba::servir_descargas(std::filesystem::path carpeta) {
+    std::lock_guard bloqueo(cerrojo_);
+    descargas_ = std::move(carpeta);
 }
 
 std::string WebPrueba::base() const { return "http://127.0.0.1:" + std::to_string(puerto_); }
@@ -303,6 +330,7 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
     std::chrono::milliseconds retraso{0};
     bool colgar = false;
     bool control = false;
+    std::filesystem::path descargas;
     {
         std::lock_guard bloqueo(cerrojo_);
         if (registro_) {
@@ -322,6 +350,7 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
         if (auto it = retrasos_.find(peticion.path); it != retrasos_.end()) retraso = it->second;
         colgar = colgar_todo_;
         control = control_hostil_;
+        descargas = descargas_;
     }
     aviso_.notify_all();
 
@@ -345,6 +374,11 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
         return;
     }
 
+    const std::string_view prefijo_descargas = "/descargas/";
+    if (!fija && !descargas.empty() && peticion.method == "GET" && peticion.path.starts_with(prefijo_descargas) &&
+        !colgar && servir_archivo(descargas, peticion.path.substr(prefijo_descargas.size()), respuesta))
+        return;
+
     RespuestaPrueba elegida = fija ? *fija : respuesta_de_muestra(peticion);
     if (colgar || elegida.colgar) {
         esperar_parada();
@@ -361,12 +395,13 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
         return;
     }
     if (!elegida.codificacion.empty()) respuesta.set_header("Content-Encoding", elegida.codificacion);
-    if (elegida.goteo) {
+    if (elegida.trozo > 0) {
         auto cuerpo = std::make_shared<std::string>(std::move(elegida.cuerpo));
         respuesta.set_content_provider(cuerpo->size(), elegida.tipo,
-                                       [this, cuerpo](std::size_t desde, std::size_t, httplib::DataSink& destino) {
-                                           if (desde > 0 && esperar_parada(std::chrono::seconds(1))) return false;
-                                           destino.write(cuerpo->data() + desde, 1);
+                                       [this, cuerpo, trozo = elegida.trozo, pausa = elegida.pausa_trozo](
+                                           std::size_t desde, std::size_t, httplib::DataSink& destino) {
+                                           if (desde > 0 && esperar_parada(pausa)) return false;
+                                           destino.write(cuerpo->data() + desde, std::min(trozo, cuerpo->size() - desde));
                                            return true;
                                        });
         return;

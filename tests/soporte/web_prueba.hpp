@@ -68,8 +68,9 @@ struct RespuestaPrueba {
     bool cortar_cuerpo = false;
     // Sent as Content-Encoding; the body is already encoded so.
     std::string codificacion = {};
-    // Sends the body one byte a second.
-    bool goteo = false;
+    // Sends the body in pieces of this many bytes (0: whole), waiting between them.
+    std::size_t trozo = 0;
+    std::chrono::milliseconds pausa_trozo{0};
 };
 
 class WebPrueba {
@@ -101,6 +102,10 @@ public:
     // From now on appends a line per request to the file, as it arrives:
     // "<method> <path> <ms since 1970>". False when the file cannot be opened.
     bool registrar_en(const std::filesystem::path& archivo);
+
+    // Serves the files of this folder under /descargas/ (streamed from disk) in place
+    // of the sample downloads; an empty path goes back to those.
+    void servir_descargas(std::filesystem::path carpeta);
 
     // From now on a file in this folder takes the place of the sample of the same name,
     // read afresh at each request, so that an answer can change while the site runs.
@@ -147,6 +152,7 @@ private:
     std::vector<PeticionRecibida> peticiones_;
     std::set<std::string, std::less<>> codigos_;
     std::FILE* registro_ = nullptr;
+    std::filesystem::path descargas_;
     std::filesystem::path cambios_;
     std::optional<std::filesystem::path> cuerpos_;
     int siguiente_reporte_ = 1000;

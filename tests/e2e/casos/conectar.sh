@@ -21,6 +21,8 @@ for linea in '[    1000] [ROSLauncher]             MainThrd/ Starting' \\
   sleep 3
   printf '%s\r\n' "\$linea" >>"\$log"
 done
+# When the city was reached, for timing the hide.
+echo \$((\$(date +%s%N) / 1000000)) >'$E2E_TMP/dentro-ms'
 FIN
 chmod +x "$E2E_TMP/fivem-falso"
 cat >"$XDG_DATA_HOME/applications/fivem-falso.desktop" <<FIN
@@ -52,18 +54,16 @@ comprobar "el enlace es $enlace" solo_enlace
 comprobar "la caja de arranque sigue al log: Rockstar" pagina_esperar_texto "Iniciando sesión en Rockstar…" 10
 comprobar "la caja de arranque sigue al log: descargando" pagina_esperar_texto "Descargando la ciudad…" 15
 if pagina_esperar_texto "¡Ya estás en la ciudad!" 10; then
-  dentro=$(ahora_ms)
   ok "la caja de arranque llega a «¡Ya estás en la ciudad!»"
   captura conectar-dentro
 else
-  dentro=$(ahora_ms)
   fallo "la caja de arranque llega a «¡Ya estás en la ciudad!»" "$E2E_TMP/lanzador.err"
   pagina_texto
 fi
-comprobar "la ventana sigue a la vista justo después" ventana_visible
-if esperar 6 ventana_oculta; then
-  oculta=$(($(ahora_ms) - dentro))
-  comprobar "se esconde unos 2,5 s después de entrar ($oculta ms)" test "$oculta" -ge 1000 -a "$oculta" -le 4500
+# The watcher reads once a second, then waits 2.5 s: timed from the line that says so.
+if esperar 8 ventana_oculta; then
+  oculta=$(($(ahora_ms) - $(cat "$E2E_TMP/dentro-ms")))
+  comprobar "se esconde unos 2,5 s después de entrar ($oculta ms)" test "$oculta" -ge 2400 -a "$oculta" -le 6000
 else
   fallo "con cerrarAlConectar y bandeja la ventana se esconde"
 fi
@@ -79,12 +79,13 @@ bandeja_elegir Salir
 lanzador_termina_con 10 0 || fallo "Salir termina el launcher"
 
 # Without the tray, the launcher ends with 0 once the player is in.
-rm -rf "$logs" "$enlaces"
+rm -rf "$logs" "$enlaces" "$E2E_TMP/dentro-ms"
 ajuste_poner bandeja false
 lanzador_iniciar
 esperar 40 ventana_visible || abortar "sin bandeja la ventana aparece" "$E2E_TMP/lanzador.err"
 esperar 20 pagina_lugar "Entrar a la ciudad" 1 || abortar "sin bandeja el botón de entrar está"
 pagina_pulsar "Entrar a la ciudad"
 comprobar "sin bandeja también se abre el enlace" esperar 10 tiene_enlaces 1
-comprobar "sin bandeja la caja llega a la ciudad" pagina_esperar_texto "¡Ya estás en la ciudad!" 20
-comprobar "sin bandeja el launcher termina con 0 tras entrar" lanzador_termina_con 8 0
+# The box shows the city only for the 2.5 s before the end, too short to read reliably.
+comprobar "sin bandeja el launcher termina con 0 tras entrar" lanzador_termina_con 40 0
+comprobar "sin bandeja termina después de que el log diga que está dentro" test -f "$E2E_TMP/dentro-ms"

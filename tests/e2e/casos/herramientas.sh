@@ -36,11 +36,12 @@ comprobar "lo demás de data sigue" test -f "$app/data/otra/x.txt"
 
 pagina_pulsar Revisar || fallo "el botón de revisar"
 comprobar "cuenta lo que hay que revisar" pagina_esperar_texto "Hay 3 archivos que conviene revisar" 20
+# The whole list is in view once the button below it is.
+pagina_desplazar_hasta "Abrir plugins" || fallo "la lista se deja recorrer"
 for entrada in 'Revisa mods\coches.RPF' 'Otro mods\menu.asi' 'Visual plugins\dxgi.dll' 'Riesgo plugins\trainer.asi' \
   'Otro plugins\readme.txt' 'Riesgo plugins\scripts.dll carpeta'; do
   comprobar "lista $entrada" pagina_esperar_texto "$entrada" 5
 done
-pagina_desplazar_hasta "Abrir plugins" || fallo "la lista se deja recorrer"
 captura e2e-herramientas-mods
 
 pagina_pulsar "Abrir plugins" 2 || fallo "el botón de abrir plugins"

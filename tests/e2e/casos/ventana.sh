@@ -1,6 +1,7 @@
 # The launcher's window: it maps once its page has loaded, frameless at its configured
-# size; the page asks the web site for its data and shows it; pressing the page's title
-# bar drags the window, and its maximize button maximizes and restores it.
+# size; the page asks the web site for its data and shows it, and its menu changes the
+# view; pressing the page's title bar drags the window, and its maximize button
+# maximizes and restores it.
 web_iniciar
 lanzador_iniciar
 ventana=$(ventana_esperar 40) || abortar "la ventana aparece" "$E2E_TMP/lanzador.err"
@@ -14,6 +15,13 @@ done
 comprobar "la página muestra la última novedad de la web" pagina_esperar_texto "Nueva comisaría en Puerto Alto" 20
 comprobar "la página muestra el estado de la ciudad" pagina_esperar_texto "En línea"
 captura e2e-ventana
+
+# A view that has faded out is not read as shown.
+pagina_pulsar Ajustes
+comprobar "el menú lleva a los ajustes" pagina_esperar_texto "Seguir junto al reloj al cerrar" 5
+comprobar "la vista de inicio ya no se lee" pagina_esperar_sin_texto "Nueva comisaría en Puerto Alto" 5
+pagina_pulsar Inicio
+pagina_esperar_texto "Nueva comisaría en Puerto Alto" 5 || fallo "el menú vuelve al inicio"
 
 # The bar's empty middle, around the window buttons.
 ventana_mover "$ventana" 0 0 || fallo "la ventana no se deja poner en 0,0"

@@ -8,11 +8,15 @@
 #                                                    holds it (the bar around a button)
 #   accesible.py [--app NOMBRE] texto                all shown text and names, one a line
 #   accesible.py [--app NOMBRE] esperar-texto TEXTO [LIMITE]
+#   accesible.py [--app NOMBRE] esperar-sin-texto TEXTO [LIMITE]
 #   accesible.py [--app NOMBRE] marcada NOMBRE [LIMITE]   exit 0 when the element is checked
 #   accesible.py [--app NOMBRE] arbol                the tree, for reading a failure
 #
 # An element matches NOMBRE when its accessible name, or its own text, equals NOMBRE once
-# spaces are folded and case ignored; menu entries and page elements alike. LIMITE is in seconds (default
+# spaces are folded and case ignored; menu entries and page elements alike. The shown
+# text is every element's name and the text of the elements the page exposes (headings,
+# paragraphs, buttons, groups...); of a whole region (header, main, footer), only the
+# stretch between its first and last shown elements. LIMITE is in seconds (default
 # 10): the lookups retry until then, since the page and menus appear a moment after asked.
 # Exit 1 when nothing matched in time, 2 on a usage error, 3 when the application is not
 # on the bus.
@@ -64,6 +68,39 @@ def texto_propio(nodo):
         return (Atspi.Text.get_text(nodo, 0, -1) or "").replace("\ufffc", " ")
     except (GLib.Error, TypeError):
         return ""
+
+
+# A page region's text holds everything inside it, even what is not shown (a view that
+# has faded out, its elements gone from the tree). Its shown part is the stretch from its
+# first shown element to its last: the shortest stretch that holds their texts in order.
+REGIONES = {Atspi.Role.LANDMARK, Atspi.Role.DOCUMENT_WEB, Atspi.Role.DOCUMENT_FRAME}
+
+
+def tramo_mostrado(texto, partes):
+    mejor = None
+    inicio = texto.find(partes[0])
+    while inicio >= 0:
+        fin = inicio + len(partes[0])
+        for parte in partes[1:]:
+            k = texto.find(parte, fin)
+            if k < 0:
+                fin = -1
+                break
+            fin = k + len(parte)
+        if fin < 0:
+            break
+        if mejor is None or fin - inicio < mejor[1] - mejor[0]:
+            mejor = (inicio, fin)
+        inicio = texto.find(partes[0], inicio + 1)
+    return texto[mejor[0]:mejor[1]] if mejor else ""
+
+
+def texto_mostrado(nodo):
+    texto = texto_propio(nodo)
+    if rol(nodo) not in REGIONES or not texto.strip():
+        return texto
+    partes = [t for t in (texto_propio(h) for h in hijos_de(nodo) if mostrado(h)) if t.strip()]
+    return tramo_mostrado(texto, partes) if partes else ""
 
 
 def rol(nodo):
@@ -170,7 +207,7 @@ def textos(app):
     for nodo in nodos(app):
         if not mostrado(nodo):
             continue
-        t = " ".join(texto_propio(nodo).split())
+        t = " ".join(texto_mostrado(nodo).split())
         if t:
             yield t
         try:
@@ -257,6 +294,10 @@ def main(argumentos):
             con_limite(1)
             buscado = doblar(resto[0])
             return 0 if reintentar(limite, lambda: any(buscado in doblar(t) for t in textos(app))) else 1
+        if orden == "esperar-sin-texto" and resto:
+            con_limite(1)
+            buscado = doblar(resto[0])
+            return 0 if reintentar(limite, lambda: not any(buscado in doblar(t) for t in textos(app))) else 1
         if orden == "marcada" and resto:
             con_limite(1)
             buscado = doblar(resto[0])

@@ -30,15 +30,17 @@
 #   puerto_libre                        prints a free port on 127.0.0.1 that the system chose
 #   escucha PUERTO                      something accepts connections on 127.0.0.1:PUERTO
 # The sample web site (build/web-de-prueba, on a port the system chooses):
-#   web_iniciar [OPCIONES...]           starts it (with the program's options, such as
-#                                       --hostil); sets WEB_BASE, WEB_PUERTO, WEB_REGISTRO
-#                                       and exports TKVL_API=WEB_BASE
+#   web_iniciar [ARGUMENTOS...]         starts it (the arguments go to the program); sets
+#                                       WEB_BASE, WEB_PUERTO, WEB_REGISTRO and exports
+#                                       TKVL_API=WEB_BASE
 #   web_marca                           how many requests it has had so far
 #   web_pedida RUTA [MARCA]             a request for RUTA ("/api/estado", or with a
 #                                       method: "POST /api/x") arrived after MARCA
 #   web_esperar_peticion LÍMITE RUTA [MARCA]
 # The launcher (build/toravel-kelvane-launcher; output in E2E_TMP/lanzador.{out,err}):
 #   lanzador_iniciar [ARGUMENTOS...]    starts it in the background; sets LANZADOR_PID
+#                                       (LANZADOR_PROGRAMA, when set, is run instead:
+#                                       an installed copy elsewhere)
 #   lanzador_vivo                       it is still running
 #   lanzador_esperar_fin LÍMITE         waits for it to end; sets LANZADOR_CODIGO
 #   lanzador_termina_con LÍMITE CÓDIGO  it ends within LÍMITE seconds with that exit code
@@ -50,11 +52,16 @@
 #   ventana_posicion ID                 prints "X,Y"
 #   ventana_en ID X,Y                   the window is at that position
 #   ventana_mover ID X Y                moves it and waits until it is there
-# The page, by accessible name or visible text (spaces folded, case ignored):
+# The page, by accessible name or visible text (spaces folded, case ignored). The shown
+# text is every element's name and the text of the elements the page exposes (headings,
+# paragraphs, buttons, groups); of a whole region (header, main, footer), whose text
+# holds its faded-out views too, only the stretch between its first and last shown
+# elements:
 #   pagina_lugar NOMBRE [LÍMITE]        prints "x y ancho alto" on the screen
 #   pagina_lugar_contenedor NOMBRE [LÍMITE]  the same for the element holding it
 #   pagina_pulsar NOMBRE [LÍMITE]       a real pointer click at its middle
 #   pagina_esperar_texto TEXTO [LÍMITE] waits until a shown text contains TEXTO
+#   pagina_esperar_sin_texto TEXTO [LÍMITE]  waits until no shown text contains TEXTO
 #   pagina_desplazar_hasta NOMBRE [VECES]  turns the wheel over the page until NOMBRE is
 #                                       shown clear of the window's bottom bar
 #   pagina_texto                        prints every shown text, one a line
@@ -62,6 +69,9 @@
 # The pointer:
 #   clic X Y [BOTÓN]                    moves there and clicks
 #   arrastrar X1 Y1 X2 Y2               presses at the first point, releases at the second
+# The keyboard (to the focused window):
+#   teclear TEXTO                       types the text
+#   tecla TECLA...                      presses keys by X name (Return, Escape, ctrl+a)
 # The tray:
 #   bandeja_icono                       prints the X id of the launcher's tray icon
 #   bandeja_pulsar [BOTÓN]              clicks the icon (default the left button)
@@ -194,7 +204,7 @@ web_esperar_peticion() {
 # --- the launcher ----------------------------------------------------------------------
 
 lanzador_iniciar() {
-  local programa="$E2E_BUILD/toravel-kelvane-launcher"
+  local programa="${LANZADOR_PROGRAMA:-$E2E_BUILD/toravel-kelvane-launcher}"
   [[ -x "$programa" ]] || abortar "falta $programa"
   _e2e_fondo "$programa" "$@" >>"$E2E_TMP/lanzador.out" 2>>"$E2E_TMP/lanzador.err"
   LANZADOR_PID=${_e2e_pids[-1]}
@@ -261,6 +271,7 @@ pagina_pulsar() {
 }
 
 pagina_esperar_texto() { _e2e_accesible esperar-texto "$1" "${2:-10}"; }
+pagina_esperar_sin_texto() { _e2e_accesible esperar-sin-texto "$1" "${2:-10}"; }
 pagina_texto() { _e2e_accesible texto; }
 
 pagina_desplazar_hasta() {
@@ -282,6 +293,9 @@ pagina_arbol() { _e2e_accesible arbol; }
 # --- the pointer -----------------------------------------------------------------------
 
 clic() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
+
+teclear() { xdotool type --delay 20 "$1"; }
+tecla() { xdotool key "$@"; }
 
 # In steps, as a hand would: a window move starts only once the pointer has moved.
 arrastrar() {

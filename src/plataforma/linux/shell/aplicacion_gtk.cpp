@@ -5,6 +5,7 @@
 #include "plataforma/linux/shell/esquema.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
 #include "plataforma/linux/shell/notificaciones.hpp"
+#include "plataforma/linux/shell/pagina_local.hpp"
 
 namespace tkvl::plataforma::gtk {
 namespace {
@@ -31,8 +32,7 @@ GdkPixbuf* icono_aplicacion() {
 AplicacionGtk::AplicacionGtk(std::string politica, PaginaServida pagina,
                              std::shared_ptr<const ServiciosPuente> servicios)
     : servicios_(std::move(servicios)) {
-    // The page keeps nothing on disk: no cookies, caches or storage of its own.
-    contexto_ = webkit_web_context_new_ephemeral();
+    contexto_ = contexto_pagina_local();
     origenes_imagen_ = origenes_de_directiva(politica, "img-src");
     registrar_esquema(contexto_, std::move(politica), std::move(pagina));
     icono_ = icono_aplicacion();

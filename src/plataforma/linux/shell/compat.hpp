@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string_view>
+
 // Commands are answered through script message replies.
 #if !WEBKIT_CHECK_VERSION(2, 40, 0)
 #error "WebKitGTK 2.40 or newer is needed"
@@ -25,6 +27,32 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 
 inline void evaluar_guion(WebKitWebView* vista, const char* guion) {
     webkit_web_view_evaluate_javascript(vista, guion, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A context that keeps nothing on disk, whose web processes follow these memory settings
+// (a construction property only).
+inline WebKitWebContext* contexto_efimero(WebKitMemoryPressureSettings* memoria) {
+    WebKitWebsiteDataManager* datos = webkit_website_data_manager_new_ephemeral();
+    auto* contexto = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", datos,
+                                                     "memory-pressure-settings", memoria, nullptr));
+    g_object_unref(datos);
+    return contexto;
+}
+
+// Turns one of WebKit's features on by its name; WebKitGTK lists them from 2.42 on, and
+// an older one, or one without that feature, goes without.
+inline void activar_rasgo(WebKitSettings* ajustes, std::string_view nombre) {
+#if WEBKIT_CHECK_VERSION(2, 42, 0)
+    WebKitFeatureList* rasgos = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(rasgos); ++i) {
+        WebKitFeature* rasgo = webkit_feature_list_get(rasgos, i);
+        if (nombre == webkit_feature_get_identifier(rasgo)) webkit_settings_set_feature_enabled(ajustes, rasgo, TRUE);
+    }
+    webkit_feature_list_unref(rasgos);
+#else
+    (void)ajustes;
+    (void)nombre;
+#endif
 }
 
 inline void registrar_canal(WebKitUserContentManager* contenido, const char* nombre) {

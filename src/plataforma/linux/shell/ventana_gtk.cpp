@@ -2,6 +2,7 @@
 
 #include "plataforma/linux/shell/esquema.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
+#include "plataforma/linux/shell/pagina_local.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,16 +19,6 @@ void pintar_fondo(GtkWidget* ventana, const std::uint8_t (&fondo)[4]) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(ventana), GTK_STYLE_PROVIDER(proveedor),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(proveedor);
-}
-
-WebKitSettings* ajustes_vista() {
-    WebKitSettings* ajustes = webkit_settings_new();
-    webkit_settings_set_enable_developer_extras(ajustes, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(ajustes, FALSE);
-    webkit_settings_set_allow_file_access_from_file_urls(ajustes, FALSE);
-    webkit_settings_set_allow_universal_access_from_file_urls(ajustes, FALSE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(ajustes, FALSE);
-    return ajustes;
 }
 
 }  // namespace
@@ -59,7 +50,7 @@ std::shared_ptr<VentanaGtk> VentanaGtk::crear(WebKitWebContext* contexto, std::s
     WebKitUserContentManager* contenido = crear_contenido_puente(p.etiqueta, std::move(servicios), [debil] {
         if (auto propia = debil.lock()) propia->arrastrar();
     });
-    WebKitSettings* ajustes = ajustes_vista();
+    WebKitSettings* ajustes = ajustes_pagina_local();
     auto* vista = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto, "user-content-manager",
                                                contenido, "settings", ajustes, nullptr));
     g_object_unref(ajustes);

@@ -1,6 +1,7 @@
 // Child processes on Linux: posix_spawn, a pipe for the output, a pidfd for the end.
 #include "plataforma/procesos.hpp"
 
+#include "plataforma/archivo.hpp"
 #include "plataforma/sistema.hpp"
 
 #include <fcntl.h>
@@ -96,8 +97,12 @@ std::optional<std::filesystem::path> buscar_en_path(std::string_view nombre) {
 ResultadoProceso ejecutar(const OrdenProceso& orden) {
     ResultadoProceso resultado;
     const std::string nombre = orden.programa.string();
-    const auto programa = nombre.find('/') == std::string::npos ? buscar_en_path(nombre)
-                                                                : std::optional<std::filesystem::path>(orden.programa);
+    // The held file is descriptor 3 in the child and runs through its /proc link: a
+    // script's interpreter opens that same link, so it must stay open across exec.
+    constexpr int fd_programa = 3;
+    const auto programa = orden.abierto ? std::optional<std::filesystem::path>("/proc/self/fd/3")
+                          : nombre.find('/') == std::string::npos ? buscar_en_path(nombre)
+                                                                  : std::optional<std::filesystem::path>(orden.programa);
     if (!programa) {
         resultado.error = "no se encuentra " + nombre;
         return resultado;
@@ -110,6 +115,12 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
         return resultado;
     }
     Descriptor lectura(extremos[0]), escritura(extremos[1]);
+    // A copy above the standard descriptors, so that setting those up cannot clobber it.
+    Descriptor copia_programa(orden.abierto ? ::fcntl(orden.abierto->descriptor(), F_DUPFD_CLOEXEC, 10) : -1);
+    if (orden.abierto && copia_programa.get() < 0) {
+        resultado.error = std::strerror(orden.abierto->abierto() ? errno : EBADF);
+        return resultado;
+    }
 
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
@@ -117,8 +128,10 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
     if (capturar) posix_spawn_file_actions_adddup2(&acciones, escritura.get(), 1);
     else posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    // dup2 leaves the copy open across exec.
+    if (orden.abierto) posix_spawn_file_actions_adddup2(&acciones, copia_programa.get(), fd_programa);
     // Nothing else of the launcher's (sockets, files) reaches the child.
-    posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
+    posix_spawn_file_actions_addclosefrom_np(&acciones, orden.abierto ? fd_programa + 1 : 3);
 
     posix_spawnattr_t atributos;
     posix_spawnattr_init(&atributos);
@@ -145,6 +158,7 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
     posix_spawn_file_actions_destroy(&acciones);
     posix_spawnattr_destroy(&atributos);
     escritura.cerrar();
+    copia_programa.cerrar();
     if (fallo != 0) {
         resultado.error = std::strerror(fallo);
         return resultado;

@@ -1,0 +1,62 @@
+// Files the self-update writes piece by piece and then holds while it verifies and
+// starts them. Failures are the system's error text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tkvl::plataforma {
+
+// A new file open for writing, readable and writable by the user alone.
+class ArchivoEscritura {
+public:
+    ArchivoEscritura() = default;
+    ~ArchivoEscritura();
+    ArchivoEscritura(ArchivoEscritura&& otro) noexcept;
+    ArchivoEscritura& operator=(ArchivoEscritura&& otro) noexcept;
+
+    // Replaces whatever has that name (a link there is removed, never followed).
+    std::optional<std::string> crear(const std::filesystem::path& ruta);
+    // Writes all the bytes or fails.
+    std::optional<std::string> escribir(std::string_view datos);
+    // Hands everything written to the file system.
+    std::optional<std::string> volcar();
+    void cerrar();
+    bool abierto() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    std::uint64_t escritos_ = 0;
+    std::uint64_t enviados_ = 0;
+};
+
+// A file held open for reading that others cannot change through its name while it is
+// held: on this system it is made readable and executable by its owner only, and a
+// program is started from the open file itself, never by its name again.
+class ArchivoRetenido {
+public:
+    ArchivoRetenido() = default;
+    ~ArchivoRetenido();
+    ArchivoRetenido(ArchivoRetenido&& otro) noexcept;
+    ArchivoRetenido& operator=(ArchivoRetenido&& otro) noexcept;
+
+    // A regular file only; a link at the name is refused.
+    std::optional<std::string> abrir(const std::filesystem::path& ruta);
+    // The next bytes into `destino`: how many (0 at the end), or the error text.
+    std::variant<std::size_t, std::string> leer(std::span<char> destino);
+    void cerrar();
+    bool abierto() const { return fd_ >= 0; }
+    // The system's handle, for starting the program it holds.
+    int descriptor() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace tkvl::plataforma

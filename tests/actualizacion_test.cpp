@@ -2,6 +2,7 @@
 
 #include "base/tareas.hpp"
 #include "nucleo/comun.hpp"
+#include "soporte/proceso_nuevo.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/entorno.hpp"
 #include "soporte/llamadas.hpp"
@@ -130,21 +131,24 @@ std::vector<std::string> eventos_actualizacion() {
 }
 
 TEST(EstadoActualizacion, LosInformesSeFundenSinPerderClavesYSeEmiteElRegistroEntero) {
-    prueba::app_doble();
-    // This test program lies beside no uninstall.exe: a portable copy.
-    EXPECT_EQ(clonar_actualizacion(), Json::parse(R"({"estado":"manual"})"));
-    emitir_actualizacion(Json::parse(R"({"estado":"descargando","version":"2.0.2","porcentaje":0})"));
-    emitir_actualizacion(Json::parse(R"({"porcentaje":40})"));
-    emitir_actualizacion(Json::parse(R"({"estado":"manual"})"));
-    emitir_actualizacion(Json::parse(R"(["estado","lista"])"));
-    emitir_actualizacion(Json("lista"));
+    // What earlier tests set in this process (once and for good) must not show here.
+    EN_PROCESO_NUEVO({
+        prueba::app_doble();
+        // This test program lies beside no uninstall.exe: a portable copy.
+        EXPECT_EQ(clonar_actualizacion(), Json::parse(R"({"estado":"manual"})"));
+        emitir_actualizacion(Json::parse(R"({"estado":"descargando","version":"2.0.2","porcentaje":0})"));
+        emitir_actualizacion(Json::parse(R"({"porcentaje":40})"));
+        emitir_actualizacion(Json::parse(R"({"estado":"manual"})"));
+        emitir_actualizacion(Json::parse(R"(["estado","lista"])"));
+        emitir_actualizacion(Json("lista"));
 
-    const std::string final = R"({"estado":"manual","version":"2.0.2","porcentaje":40})";
-    EXPECT_EQ(json_compacto(clonar_actualizacion()), final);
-    EXPECT_EQ(eventos_actualizacion(), (std::vector<std::string>{
-                                           R"({"estado":"descargando","version":"2.0.2","porcentaje":0})",
-                                           R"({"estado":"descargando","version":"2.0.2","porcentaje":40})",
-                                           final, final, final}));
+        const std::string final = R"({"estado":"manual","version":"2.0.2","porcentaje":40})";
+        EXPECT_EQ(json_compacto(clonar_actualizacion()), final);
+        EXPECT_EQ(eventos_actualizacion(), (std::vector<std::string>{
+                                               R"({"estado":"descargando","version":"2.0.2","porcentaje":0})",
+                                               R"({"estado":"descargando","version":"2.0.2","porcentaje":40})",
+                                               final, final, final}));
+    });
 }
 
 TEST(EstadoActualizacion, ComparaElEstadoExactoYSoloSiEsTexto) {

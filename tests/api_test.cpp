@@ -2,6 +2,7 @@
 
 #include "base/tareas.hpp"
 #include "nucleo/comun.hpp"
+#include "soporte/proceso_nuevo.hpp"
 #include "soporte/web_prueba.hpp"
 
 #include <asio/experimental/awaitable_operators.hpp>
@@ -209,13 +210,16 @@ TEST(DireccionValida, DesdeVariosHilosALaVez) {
 }
 
 TEST(EstadoDatos, AntesDeRefrescarNoHayCacheYLaConexionEsLaDeLaConfiguracion) {
-    EXPECT_FALSE(clonar_cache_web().has_value());
-    EXPECT_EQ(clonar_conexion(), config_texto("conexion"));
-    EXPECT_EQ(clonar_conexion(), "toravelkelvane.es:30120");
-    auto estado = bloquear_estado_datos();
-    EXPECT_FALSE(estado->cuenta.has_value());
-    EXPECT_FALSE(estado->ultimo_estado.has_value());
-    EXPECT_TRUE(estado->enlaces.empty());
+    // What earlier tests set in this process (once and for good) must not show here.
+    EN_PROCESO_NUEVO({
+        EXPECT_FALSE(clonar_cache_web().has_value());
+        EXPECT_EQ(clonar_conexion(), config_texto("conexion"));
+        EXPECT_EQ(clonar_conexion(), "toravelkelvane.es:30120");
+        auto estado = bloquear_estado_datos();
+        EXPECT_FALSE(estado->cuenta.has_value());
+        EXPECT_FALSE(estado->ultimo_estado.has_value());
+        EXPECT_TRUE(estado->enlaces.empty());
+    });
 }
 
 TEST(EstadoDatos, LasCopiasNoCompartenNadaConElEstado) {

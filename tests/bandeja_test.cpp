@@ -4,6 +4,7 @@
 #include "comunidad/api.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
+#include "soporte/proceso_nuevo.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/entorno.hpp"
 
@@ -178,11 +179,14 @@ TEST_F(BandejaTest, SoloElClicIzquierdoAlSoltarTraeLaVentana) {
 }
 
 TEST_F(BandejaTest, EntradasSinEfecto) {
-    con_bandeja();
-    for (const char* id : {"estado", "otra", ""}) menu_bandeja(id);
-    EXPECT_TRUE(doble.ventana_doble("principal")->operaciones().empty());
-    EXPECT_FALSE(doble.codigo_salida());
-    EXPECT_FALSE(saliendo());
+    // What earlier tests set in this process (once and for good) must not show here.
+    EN_PROCESO_NUEVO({
+        con_bandeja();
+        for (const char* id : {"estado", "otra", ""}) menu_bandeja(id);
+        EXPECT_TRUE(doble.ventana_doble("principal")->operaciones().empty());
+        EXPECT_FALSE(doble.codigo_salida());
+        EXPECT_FALSE(saliendo());
+    });
 }
 
 TEST_F(BandejaTest, SalirTerminaAunqueLaBandejaEsteActiva) {

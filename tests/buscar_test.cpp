@@ -189,7 +189,8 @@ TEST_F(BuscarTest, LasDescripcionesMalasFallanConSuTexto) {
         {"path de otra versión", cambiar("path: " + nombre, "path: " + nombre_instalador("2.0.3")),
          "latest.yml apunta a " + nombre_instalador("2.0.3")},
         {"segunda línea version", "version: 2.0.1\n" + buena, "latest.yml apunta a " + nombre},
-        {"10 MB de texto", std::string(10 << 20, 'y'), "latest.yml sin version, path, sha512 o size"},
+        // Past the bound of a reply kept in memory: the transfer ends as a failure.
+        {"10 MB de texto", std::string(10 << 20, 'y'), "la respuesta es demasiado grande"},
     };
     descargas.escribir(nombre, "x");
     for (const auto& caso : casos) {

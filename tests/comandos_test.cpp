@@ -192,6 +192,14 @@ TEST_F(ComandosTest, InicioWindowsSoloSeSincronizaCuandoCambia) {
     EXPECT_EQ(valor_run(), texto_inicio_windows());
 }
 
+TEST_F(ComandosTest, InicioWindowsNoSigueAUnGuardadoFallido) {
+    // A folder where the settings file belongs: every save fails.
+    std::filesystem::create_directories(ruta_ajustes());
+    EXPECT_EQ(ajustes(Json{{"inicioWindows", true}})["inicioWindows"], false);
+    auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false);
+    EXPECT_FALSE(apertura.clave && apertura.clave->leer_texto(identidad::identificador));
+}
+
 TEST_F(ComandosTest, VentanaSobreLaPrincipal) {
     EXPECT_EQ(llamar("ventana", Json{{"accion", "maximizar"}}).valor(), Json());  // no window yet
     const auto ventana = crear_principal();

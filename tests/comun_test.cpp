@@ -1,5 +1,6 @@
 #include "nucleo/comun.hpp"
 
+#include "soporte/proceso_nuevo.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/entorno.hpp"
 
@@ -40,16 +41,19 @@ TEST(Celdas, LeerLaAppSinFijarDetieneElPrograma) {
 }
 
 TEST(Celdas, EmitirSinAppNoHaceNadaYConAppLlegaALaPrincipal) {
-    emitir_a_principal("datos", Json{{"a", 1}});  // dropped: no handle yet
-    auto& doble = prueba::app_doble();
-    emitir_a_principal("datos", Json{{"b", 2}, {"a", 1}});
-    emitir_a_principal("no valido", Json(true));
-    emitir_a_principal("", Json(true));
-    const auto eventos = doble.eventos();
-    ASSERT_EQ(eventos.size(), 1u);
-    EXPECT_EQ(eventos[0].ventana, "principal");
-    EXPECT_EQ(eventos[0].evento, "datos");
-    EXPECT_EQ(eventos[0].json, R"({"b":2,"a":1})");
+    // What earlier tests set in this process (once and for good) must not show here.
+    EN_PROCESO_NUEVO({
+        emitir_a_principal("datos", Json{{"a", 1}});  // dropped: no handle yet
+        auto& doble = prueba::app_doble();
+        emitir_a_principal("datos", Json{{"b", 2}, {"a", 1}});
+        emitir_a_principal("no valido", Json(true));
+        emitir_a_principal("", Json(true));
+        const auto eventos = doble.eventos();
+        ASSERT_EQ(eventos.size(), 1u);
+        EXPECT_EQ(eventos[0].ventana, "principal");
+        EXPECT_EQ(eventos[0].evento, "datos");
+        EXPECT_EQ(eventos[0].json, R"({"b":2,"a":1})");
+    });
 }
 
 TEST(Celdas, SalirMarcaLaBanderaYPideCodigoCero) {

@@ -4,17 +4,21 @@
 #include "comunidad/api.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/sesion.hpp"
+#include "interfaz/comandos.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/entorno.hpp"
 #include "soporte/estado_prueba.hpp"
+#include "soporte/hostil.hpp"
 #include "soporte/llamadas.hpp"
 #include "soporte/web_prueba.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <set>
 #include <string>
@@ -28,6 +32,14 @@ using namespace std::chrono_literals;
 using prueba::ejecutar;
 
 const std::string& token = prueba::token_prueba;
+
+// The most memory this process has held so far, in KiB.
+long pico_memoria_kib() {
+    std::ifstream estado("/proc/self/status");
+    for (std::string linea; std::getline(estado, linea);)
+        if (linea.starts_with("VmHWM:")) return std::stol(linea.substr(6));
+    return -1;
+}
 
 std::vector<std::string> claves(const Json& objeto) {
     std::vector<std::string> lista;
@@ -139,6 +151,36 @@ TEST_F(DatosTest, LecturasFallidasConservanLoAnterior) {
     EXPECT_EQ(tercero["novedades"], primero["novedades"]);
     EXPECT_EQ(tercero["conexion"], "127.0.0.1:30120");
     EXPECT_EQ(bloquear_estado_datos()->enlaces, enlaces);
+}
+
+TEST_F(DatosTest, RespuestasHostilesConservanLoAnteriorSinCrecerEnMemoria) {
+    ejecutar(refrescar_datos());
+    const RegistroDatos primero = componer_datos();
+    const struct {
+        const char* nombre;
+        prueba::Hostil tipo;
+        bool medir;  // the site's own copies of a long body would hide the client's
+    } casos[] = {
+        {"100.000 arrays", prueba::Hostil::anidado_arrays, false},
+        {"100.000 objetos", prueba::Hostil::anidado_objetos, false},
+        {"bomba gzip", prueba::Hostil::gzip, true},
+        {"bomba brotli", prueba::Hostil::brotli, true},
+        {"50 MB", prueba::Hostil::grande, false},
+    };
+    for (const auto& caso : casos) {
+        const auto hostil = prueba::respuesta_hostil(caso.tipo);
+        for (const char* ruta : {"/api/launcher", "/api/estado", "/api/novedades"}) web.responder(ruta, hostil);
+        const long antes = pico_memoria_kib();
+        ejecutar(refrescar_datos());
+        if (caso.medir) {
+            EXPECT_LT(pico_memoria_kib() - antes, 64 * 1024) << caso.nombre;
+        }
+        const RegistroDatos despues = componer_datos();
+        EXPECT_EQ(despues["launcher"], primero["launcher"]) << caso.nombre;
+        EXPECT_EQ(despues["estado"], primero["estado"]) << caso.nombre;
+        EXPECT_EQ(despues["novedades"], primero["novedades"]) << caso.nombre;
+        EXPECT_GE(despues["t"].get<std::int64_t>(), primero["t"].get<std::int64_t>()) << caso.nombre;
+    }
 }
 
 TEST_F(DatosTest, EnlacesYDireccionDeUnLauncherNuevo) {
@@ -303,6 +345,41 @@ TEST_F(DatosTest, RespuestasDelJugador) {
     EXPECT_FALSE(clonar_cuenta());
     EXPECT_FALSE(leer_sesion());
     EXPECT_FALSE(std::filesystem::exists(ruta_sesion()));
+}
+
+// A player refresh in flight while the session is cleared or replaced must not act for
+// the session it started with.
+TEST_F(DatosTest, UnRefrescoEnCursoNoObraPorUnaSesionQueYaNoEsLaSuya) {
+    const std::string otro_token(32, 'n');
+    const auto salir = [] {
+        prueba::LlamadaPrueba llamada("cuenta_salir");
+        ASSERT_TRUE(despachar_comando(llamada.llamada()));
+        ASSERT_TRUE(llamada.esperar());
+    };
+    const struct {
+        const char* nombre;
+        int estado;
+        std::function<void()> entretanto;
+        std::optional<std::string> sesion_despues;
+    } casos[] = {
+        {"sale del todo", 200, salir, std::nullopt},
+        {"entra otro jugador", 200, [&] { guardar_sesion(otro_token); }, otro_token},
+        {"un 401 tardío no borra la sesión nueva", 401, [&] { guardar_sesion(otro_token); }, otro_token},
+    };
+    for (const auto& caso : casos) {
+        prueba::reiniciar_estado_datos();
+        web.reiniciar();
+        guardar_sesion(token);
+        web.responder("/api/launcher/yo", caso.estado, cuenta_de(true));
+        web.retrasar("/api/launcher/yo", 1000ms);
+        auto refresco = asio::co_spawn(pool_trabajo(), refrescar_usuario(), asio::use_future);
+        ASSERT_TRUE(web.esperar("/api/launcher/yo", 1, 5s)) << caso.nombre;
+        caso.entretanto();
+        ASSERT_EQ(refresco.wait_for(10s), std::future_status::ready) << caso.nombre;
+        EXPECT_FALSE(clonar_cuenta()) << caso.nombre;
+        EXPECT_FALSE(es_tester()) << caso.nombre;
+        EXPECT_EQ(leer_sesion(), caso.sesion_despues) << caso.nombre;
+    }
 }
 
 TEST_F(DatosTest, QuienYaNoEsTesterPierdeLosAjustesDePrueba) {

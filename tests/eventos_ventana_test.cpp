@@ -2,6 +2,7 @@
 
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
+#include "soporte/proceso_nuevo.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/entorno.hpp"
 #include "soporte/navegador.hpp"
@@ -37,22 +38,25 @@ protected:
 };
 
 TEST_F(EventosVentanaTest, CerrarConBandejaOcultaYAvisaSoloLaPrimeraVez) {
-    con_bandeja();
-    // `avisos` off does not silence this notice.
-    guardar_ajustes(Json{{"avisos", false}});
+    // What earlier tests set in this process (once and for good) must not show here.
+    EN_PROCESO_NUEVO({
+        con_bandeja();
+        // `avisos` off does not silence this notice.
+        guardar_ajustes(Json{{"avisos", false}});
 
-    EXPECT_TRUE(cerrar());
-    EXPECT_EQ(ventana()->operaciones(), Operaciones{"ocultar"});
-    EXPECT_EQ(leer_ajustes()["bandejaExplicada"], true);
-    ASSERT_EQ(doble.notificaciones().size(), 1u);
-    EXPECT_EQ(doble.notificaciones()[0].titulo, "Sigo aquí, junto al reloj");
-    EXPECT_EQ(doble.notificaciones()[0].cuerpo,
-              "Te avisaré cuando el servidor vuelva o haya novedades. Para cerrarme del todo: clic derecho en el "
-              "icono > Salir.");
+        EXPECT_TRUE(cerrar());
+        EXPECT_EQ(ventana()->operaciones(), Operaciones{"ocultar"});
+        EXPECT_EQ(leer_ajustes()["bandejaExplicada"], true);
+        ASSERT_EQ(doble.notificaciones().size(), 1u);
+        EXPECT_EQ(doble.notificaciones()[0].titulo, "Sigo aquí, junto al reloj");
+        EXPECT_EQ(doble.notificaciones()[0].cuerpo,
+                  "Te avisaré cuando el servidor vuelva o haya novedades. Para cerrarme del todo: clic derecho en el "
+                  "icono > Salir.");
 
-    EXPECT_TRUE(cerrar());
-    EXPECT_EQ(ventana()->operaciones(), (Operaciones{"ocultar", "ocultar"}));
-    EXPECT_EQ(doble.notificaciones().size(), 1u);
+        EXPECT_TRUE(cerrar());
+        EXPECT_EQ(ventana()->operaciones(), (Operaciones{"ocultar", "ocultar"}));
+        EXPECT_EQ(doble.notificaciones().size(), 1u);
+    });
 }
 
 TEST_F(EventosVentanaTest, CasosEnQueLaVentanaSeCierraDeVerdad) {

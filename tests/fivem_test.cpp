@@ -21,29 +21,11 @@ using prueba::EntornoPrueba;
 using Reloj = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// GIO reads the XDG folders once per process: point them at one empty place for the
-// whole program, before any association query.
-class EntornoXdg : public ::testing::Environment {
-public:
-    void SetUp() override {
-        carpeta_ = std::make_unique<prueba::CarpetaTemporal>();
-        for (const char* nombre : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
-            const auto ruta = carpeta_->ruta() / nombre;
-            fs::create_directories(ruta);
-            variables_.push_back(std::make_unique<prueba::VariableTemporal>(nombre, ruta.string()));
-        }
-    }
-    void TearDown() override {
-        variables_.clear();
-        carpeta_.reset();
-    }
+// The XDG folders of the whole program (soporte/principal.cpp), empty of associations
+// but the test browser's.
+struct EntornoXdg {
     static fs::path ruta(const char* nombre) { return fs::path(std::getenv(nombre)); }
-
-private:
-    std::unique_ptr<prueba::CarpetaTemporal> carpeta_;
-    std::vector<std::unique_ptr<prueba::VariableTemporal>> variables_;
 };
-const auto* const entorno_xdg = ::testing::AddGlobalTestEnvironment(new EntornoXdg);
 
 bool esperar(asio::awaitable<bool> tarea) {
     return asio::co_spawn(pool_trabajo(), std::move(tarea), asio::use_future).get();

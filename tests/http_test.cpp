@@ -1,5 +1,6 @@
 #include "base/http.hpp"
 
+#include "soporte/hostil.hpp"
 #include "soporte/web_prueba.hpp"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,41 @@ TEST(ClienteHttp, UnDestinoQueFallaTerminaLaTransferenciaSinLanzar) {
     const auto resultado = ClienteHttp::por_defecto().enviar(peticion);
     ASSERT_TRUE(resultado);
     EXPECT_EQ(resultado.respuesta->estado, 200);
+}
+
+// A reply body is bounded by its decoded size, so a small compressed reply cannot grow
+// without end; past the bound the transfer ends as a failure after the head.
+TEST(ClienteHttp, ElCuerpoDescodificadoTieneTope) {
+    prueba::WebPrueba web;
+    prueba::RespuestaPrueba justo;
+    justo.cuerpo = std::string(maximo_cuerpo_http, 'a');
+    prueba::RespuestaPrueba pasado;
+    pasado.cuerpo = std::string(maximo_cuerpo_http + 1, 'a');
+    const struct {
+        const char* nombre;
+        prueba::RespuestaPrueba respuesta;
+        bool cabe;
+    } casos[] = {
+        {"justo en el tope", justo, true},
+        {"un byte más", pasado, false},
+        {"bomba gzip", prueba::respuesta_hostil(prueba::Hostil::gzip), false},
+        {"bomba brotli", prueba::respuesta_hostil(prueba::Hostil::brotli), false},
+        {"50 MB", prueba::respuesta_hostil(prueba::Hostil::grande), false},
+    };
+    for (const auto& caso : casos) {
+        web.responder("/x", caso.respuesta);
+        PeticionHttp peticion;
+        peticion.url = web.base() + "/x";
+        peticion.limite = 20s;
+        const auto resultado = ClienteHttp::por_defecto().enviar(peticion);
+        EXPECT_EQ(resultado.operator bool(), caso.cabe) << caso.nombre << ": " << resultado.error;
+        if (caso.cabe) {
+            EXPECT_EQ(resultado.respuesta->cuerpo.size(), maximo_cuerpo_http) << caso.nombre;
+        } else {
+            EXPECT_EQ(resultado.error, "la respuesta es demasiado grande") << caso.nombre;
+            EXPECT_EQ(resultado.estado_sin_cuerpo, 200) << caso.nombre;
+        }
+    }
 }
 
 }  // namespace

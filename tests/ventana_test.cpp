@@ -3,6 +3,7 @@
 
 #include "comunidad/api.hpp"
 #include "nucleo/comun.hpp"
+#include "soporte/proceso_nuevo.hpp"
 #include "soporte/app_doble.hpp"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST(VentanaPrincipal, SinVentanaNoHaceNadaYConEllaDesminimizaMuestraYEnfoca) {
     EXPECT_TRUE(doble.ventana_doble("otra")->operaciones().empty());
 }
 
-TEST(UrlPropia, SoloLaPaginaDelEsquemaPropio) {
+TEST(UrlPropia, SoloLaPaginaDelEsquemaPropioEnLocalhost) {
     const struct {
         const char* url;
         bool propia;
@@ -51,6 +52,14 @@ TEST(UrlPropia, SoloLaPaginaDelEsquemaPropio) {
         {"tkvl://localhost/index.html", true},
         {"tkvl://localhost/", true},
         {"TKVL://localhost/index.html#inicio", true},
+        {"tkvl://LOCALHOST/index.html", true},
+        {"tkvl://localhost", true},
+        {"tkvl://localhost?x=1", true},
+        {"tkvl://otra/index.html", false},
+        {"tkvl://localhost.example.org/", false},
+        {"tkvl://localhost:8080/", false},
+        {"tkvl://usuario@localhost/", false},
+        {"tkvl:///index.html", false},
         {"tkvl:index.html", false},
         {"tkvlx://localhost/", false},
         {"https://localhost/index.html", false},
@@ -64,17 +73,21 @@ TEST(UrlPropia, SoloLaPaginaDelEsquemaPropio) {
 
 // Runs before the base is set in this program: without a base nothing may leave.
 TEST(EnlacePermitido, SinBaseDeLaWebNingunoSale) {
-    ASSERT_EQ(base_api(), "");
-    bloquear_estado_datos()->enlaces = {"https://tienda.example.org/oferta"};
-    for (const char* url : {"https://toravelkelvane.es/", "https://discord.gg/toravel", "https://tienda.example.org/oferta"})
-        EXPECT_FALSE(enlace_permitido(url)) << url;
-    bloquear_estado_datos()->enlaces.clear();
+    // What earlier tests set in this process (once and for good) must not show here.
+    EN_PROCESO_NUEVO({
+        ASSERT_EQ(base_api(), "");
+        bloquear_estado_datos()->enlaces = {"https://tienda.example.org/oferta"};
+        for (const char* url : {"https://toravelkelvane.es/", "https://discord.gg/toravel", "https://tienda.example.org/oferta"})
+            EXPECT_FALSE(enlace_permitido(url)) << url;
+        bloquear_estado_datos()->enlaces.clear();
+    });
 }
 
 TEST(EnlacePermitido, OrigenDeLaWebHostsFijosYEnlacesPublicados) {
     fijar_base_api("https://toravelkelvane.es");
     bloquear_estado_datos()->enlaces = {"https://tienda.example.org/oferta", "https://www.discord.gg/evento",
-                                        "http://viejo.example.org/", "wss://toravelkelvane.es/chat"};
+                                        "http://viejo.example.org/", "wss://toravelkelvane.es/chat",
+                                        "https://tienda.example.org/con blanco", "https://tienda.example.org/\tfila"};
     const struct {
         const char* nombre;
         const char* url;
@@ -99,6 +112,11 @@ TEST(EnlacePermitido, OrigenDeLaWebHostsFijosYEnlacesPublicados) {
         {"host fijo como usuario", "https://discord.gg@evil.example/", false},
         {"barra invertida que el navegador lee como barra", "https://evil.example\\@discord.gg/", false},
         {"blanco delante", " https://discord.gg/toravel", false},
+        // A browser would drop or mend these; refused even when published, rather than
+        // read one way here and another way there.
+        {"publicado con un blanco", "https://tienda.example.org/con blanco", false},
+        {"publicado con un tabulador", "https://tienda.example.org/\tfila", false},
+        {"carácter de control en el host fijo", "https://discord.gg/\x01toravel", false},
         {"publicado, texto exacto", "https://tienda.example.org/oferta", true},
         {"publicado con barra final añadida", "https://tienda.example.org/oferta/", false},
         {"publicado en subdominio de un host fijo", "https://www.discord.gg/evento", true},

@@ -20,6 +20,7 @@ bool iniciar_curl() {
 struct Contexto {
     const PeticionHttp* peticion;
     std::string* cuerpo;
+    bool demasiado_grande = false;
 };
 
 // Called from libcurl's C code: a failure of the receiver (or of memory) aborts the
@@ -30,6 +31,12 @@ size_t al_recibir(char* datos, size_t tamano, size_t cuantos, void* usuario) noe
     try {
         if (ctx->peticion->destino) {
             return ctx->peticion->destino(std::string_view(datos, total)) ? total : 0;
+        }
+        // libcurl hands over decoded bytes, so a small compressed reply counts at its
+        // real size.
+        if (total > maximo_cuerpo_http - ctx->cuerpo->size()) {
+            ctx->demasiado_grande = true;
+            return 0;
         }
         ctx->cuerpo->append(datos, total);
         return total;
@@ -94,7 +101,7 @@ ResultadoHttp ClienteHttp::enviar(const PeticionHttp& peticion) const {
     if (!cabeceras_validas(peticion.cabeceras)) return {std::nullopt, "cabecera no válida", std::nullopt};
 
     std::string cuerpo;
-    Contexto ctx{&peticion, &cuerpo};
+    Contexto ctx{&peticion, &cuerpo, false};
     curl_easy_setopt(c, CURLOPT_URL, peticion.url.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
@@ -133,7 +140,9 @@ ResultadoHttp ClienteHttp::enviar(const PeticionHttp& peticion) const {
     long estado = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
     if (codigo != CURLE_OK) {
-        ResultadoHttp fallo{std::nullopt, curl_easy_strerror(codigo), std::nullopt};
+        ResultadoHttp fallo{std::nullopt,
+                            ctx.demasiado_grande ? "la respuesta es demasiado grande" : curl_easy_strerror(codigo),
+                            std::nullopt};
         if (estado != 0) fallo.estado_sin_cuerpo = estado;
         return fallo;
     }

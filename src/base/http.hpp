@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,14 +14,18 @@
 
 namespace tkvl {
 
+// The most a reply body kept in memory may hold once decoded; the web API's records are
+// a few KiB. A longer body ends the transfer as a failure.
+inline constexpr std::size_t maximo_cuerpo_http = 2 * 1024 * 1024;
+
 struct PeticionHttp {
     std::string metodo = "GET";
     std::string url;
     std::vector<std::string> cabeceras;  // "Nombre: valor"
     std::optional<std::string> cuerpo;   // sent as is; POST without body sends none
     std::chrono::milliseconds limite{0}; // total time-out; 0 = none
-    // When set, the body is handed over in pieces instead of being kept; returning
-    // false aborts the transfer.
+    // When set, the body is handed over in pieces instead of being kept (and is not
+    // bounded here: the receiver bounds it); returning false aborts the transfer.
     std::function<bool(std::string_view trozo)> destino;
     // Checked while the transfer runs; true aborts it.
     const std::atomic<bool>* cancelado = nullptr;

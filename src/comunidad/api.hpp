@@ -43,6 +43,8 @@ struct EstadoDatos {
     std::optional<std::pair<Json, std::int64_t>> ultimo_estado;
     std::optional<Json> cuenta;
     std::set<std::string> enlaces;
+    // Counts every change of the stored session (sign-in, sign-out, a refused token).
+    std::uint64_t generacion_sesion = 0;
 };
 
 // Holds the one data-state lock for as long as it lives; never keep it across a wait.

@@ -49,6 +49,9 @@ Json estado_servidor(Json respuesta, std::optional<std::pair<Json, std::int64_t>
 }
 
 asio::awaitable<Json> refrescar_usuario() {
+    // Taken before the file is read: an answer for a session that was cleared or
+    // replaced meanwhile belongs to nobody.
+    const std::uint64_t generacion = bloquear_estado_datos()->generacion_sesion;
     auto token = leer_sesion();
     if (!token) {
         olvidar_cuenta();
@@ -58,9 +61,9 @@ asio::awaitable<Json> refrescar_usuario() {
     if (respuesta && respuesta->estado == 200) {
         if (es_verdadero(miembro(respuesta->cuerpo, "usuario"))) {
             auto estado = bloquear_estado_datos();
-            estado->cuenta = std::move(respuesta->cuerpo);
+            if (estado->generacion_sesion == generacion) estado->cuenta = std::move(respuesta->cuerpo);
         }
-    } else if (respuesta && respuesta->estado == 401) {
+    } else if (respuesta && respuesta->estado == 401 && bloquear_estado_datos()->generacion_sesion == generacion) {
         guardar_sesion(std::nullopt);
         olvidar_cuenta();
     }

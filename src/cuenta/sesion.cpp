@@ -2,6 +2,7 @@
 
 #include "base/archivos.hpp"
 #include "base/texto.hpp"
+#include "comunidad/api.hpp"
 #include "nucleo/comun.hpp"
 #include "plataforma/proteccion.hpp"
 #include "plataforma/sistema.hpp"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::size_t unidades_minimas = 21;
 constexpr std::size_t unidades_maximas = 3999;
+
+void escribir_sesion(const std::optional<std::string>& token);
 
 }  // namespace
 
@@ -39,6 +42,15 @@ std::optional<std::string> leer_sesion() {
 }
 
 void guardar_sesion(const std::optional<std::string>& token) {
+    escribir_sesion(token);
+    // After the file changed: a player refresh that read the file before this sees a
+    // newer generation and drops what it brings.
+    ++bloquear_estado_datos()->generacion_sesion;
+}
+
+namespace {
+
+void escribir_sesion(const std::optional<std::string>& token) {
     std::error_code error;
     std::filesystem::create_directories(carpeta_datos(), error);
     const auto ruta = ruta_sesion();
@@ -54,5 +66,7 @@ void guardar_sesion(const std::optional<std::string>& token) {
     // that replaced it.
     std::filesystem::remove(ruta, error);
 }
+
+}  // namespace
 
 }  // namespace tkvl

@@ -101,8 +101,12 @@ Ajustes cambiar_ajustes(const Json& pedidos) {
     // Hiding the developer option always turns developer mode off.
     if (const auto& visible = miembro(cambios, "desarrolladorVisible"); visible.is_boolean() && !visible.get<bool>())
         cambios["modoDesarrollador"] = false;
-    const Ajustes despues = guardar_ajustes(cambios, std::span<const std::string_view>(ajustes_permitidos));
-    if (miembro(despues, "inicioWindows") != miembro(antes, "inicioWindows"))
+    auto [despues, guardado] =
+        guardar_ajustes_comprobando(cambios, std::span<const std::string_view>(ajustes_permitidos));
+    // A record that did not reach the file is not the player's setting: the page is told
+    // what is stored, and the autostart entry stays as it is.
+    if (!guardado) despues = leer_ajustes();
+    if (guardado && miembro(despues, "inicioWindows") != miembro(antes, "inicioWindows"))
         sincronizar_inicio_windows(es_verdadero(miembro(despues, "inicioWindows")));
     if (miembro(despues, "versionesPrueba") != miembro(antes, "versionesPrueba")) iniciar_actualizacion();
     refrescar_bandeja();

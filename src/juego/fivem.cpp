@@ -51,10 +51,14 @@ bool lista_muestra_fivem() {
     orden.limite = limite_lista_procesos;
     const auto resultado = plataforma::ejecutar(orden);
     if (!resultado.iniciado || resultado.agotado || resultado.codigo != 0) return false;
-    return RE2::PartialMatch(utf8_con_reemplazo(resultado.salida), regex_proceso_fivem());
+    return salida_muestra_fivem(resultado.salida);
 }
 
 }  // namespace
+
+bool salida_muestra_fivem(std::string_view salida) {
+    return RE2::PartialMatch(utf8_con_reemplazo(salida), regex_proceso_fivem());
+}
 
 // Never destroyed: a listing abandoned by its caller may still be matching at exit.
 const RE2& regex_proceso_fivem() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tkvl {
 
@@ -37,6 +38,9 @@ std::optional<ArchivoReciente> log_fivem_reciente();
 
 // Bytes under a path; links are counted as entries, never entered.
 std::uint64_t tamano_carpeta(const std::filesystem::path& ruta);
+
+// Whether the process list's CSV text (tasklist /FO CSV /NH) names a FiveM process.
+bool salida_muestra_fivem(std::string_view salida);
 
 // Whether the system's process list shows FiveM (8-second limit; any failure: false).
 // Holds no worker thread; abandoning the wait leaves the listing to finish by itself.

@@ -70,6 +70,11 @@ bool ajuste_bool(std::string_view clave) {
 }
 
 Ajustes guardar_ajustes(const Json& cambios, std::optional<std::span<const std::string_view>> claves) {
+    return guardar_ajustes_comprobando(cambios, claves).ajustes;
+}
+
+AjustesGuardados guardar_ajustes_comprobando(const Json& cambios,
+                                             std::optional<std::span<const std::string_view>> claves) {
     std::lock_guard bloqueo(cerrojo_ajustes);
     const Ajustes defecto = ajustes_por_defecto();
     Ajustes ajustes = cargar_ajustes();
@@ -94,8 +99,8 @@ Ajustes guardar_ajustes(const Json& cambios, std::optional<std::span<const std::
     std::error_code error;
     std::filesystem::create_directories(carpeta_datos(), error);
     // Never in place: a cut-short file would read as the defaults and lose every choice.
-    plataforma::reemplazar_archivo(ruta_ajustes(), imprimir_json(ajustes));
-    return ajustes;
+    const bool guardado = plataforma::reemplazar_archivo(ruta_ajustes(), imprimir_json(ajustes));
+    return {std::move(ajustes), guardado};
 }
 
 std::string texto_inicio_windows() { return "\"" + ruta_ejecutable().string() + "\" --oculto"; }

@@ -32,6 +32,15 @@ bool ajuste_bool(std::string_view clave);
 // the whole record and gives it back.
 Ajustes guardar_ajustes(const Json& cambios, std::optional<std::span<const std::string_view>> claves = std::nullopt);
 
+// The same, telling whether the record reached the file: what follows a setting outside
+// the file (the autostart entry) must follow only a record that did.
+struct AjustesGuardados {
+    Ajustes ajustes;
+    bool guardado = false;
+};
+AjustesGuardados guardar_ajustes_comprobando(const Json& cambios,
+                                             std::optional<std::span<const std::string_view>> claves);
+
 // The autostart text for this executable: "\"<path>\" --oculto".
 std::string texto_inicio_windows();
 void sincronizar_inicio_windows(bool activado);

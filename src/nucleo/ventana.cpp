@@ -7,15 +7,17 @@
 namespace tkvl {
 
 bool url_propia(std::string_view url) {
-    // The shell serves the page under tkvl:// only; the scheme is case-insensitive.
-    constexpr std::string_view prefijo = "tkvl://";
+    // The shell serves the page under tkvl://localhost only; scheme and host are
+    // case-insensitive, and nothing (port, user) may follow the host.
+    constexpr std::string_view prefijo = "tkvl://localhost";
     if (url.size() < prefijo.size()) return false;
     for (std::size_t i = 0; i < prefijo.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(url[i]);
         const char minuscula = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
         if (minuscula != prefijo[i]) return false;
     }
-    return true;
+    const std::string_view resto = url.substr(prefijo.size());
+    return resto.empty() || resto.front() == '/' || resto.front() == '?' || resto.front() == '#';
 }
 
 std::shared_ptr<plataforma::Ventana> ventana_principal() { return app().ventana(etiqueta_principal); }

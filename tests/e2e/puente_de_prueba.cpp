@@ -28,6 +28,8 @@ const Json esperado = {
     {"prohibido", {{"error", "El comando «prohibido» no está permitido."}}},
     {"argumentoNoObjeto", {{"error", "La llamada está mal formada."}}},
     {"escucharMal", {{"error", "El nombre del evento no es válido."}}},
+    {"mensajeDeUnMega", {{"error", "El mensaje es demasiado grande."}}},
+    {"mensajeDe200K", 200 * 1024},
     {"eventos", Json::array({{{"evento", "datos"}, {"payload", {{"x", 1}}}}})},
     {"interfazFija", true},
     {"imagen404", true},

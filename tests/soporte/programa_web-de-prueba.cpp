@@ -1,10 +1,12 @@
 // The sample community web site on its own:
-// `web-de-prueba [port | --puerto <port>] [--registro <file>] [--descargas <folder>]`
-// (default port 3090) serves the sample data on 127.0.0.1 until it is interrupted; port
-// 0 lets the system choose one, and the first line printed names the base URL with the
-// port taken. With --registro it appends a line per request to the file, with
-// --descargas it serves that folder's files under /descargas/. With WEB_CUERPOS set to a
-// folder, every request body is saved there too.
+// `web-de-prueba [port | --puerto <port>] [--registro <file>] [--descargas <folder>]
+// [--hostil]` (default port 3090) serves the sample data on 127.0.0.1 until it is
+// interrupted; port 0 lets the system choose one, and the first line printed names the
+// base URL with the port taken. With --registro it appends a line per request to the
+// file, with --descargas it serves that folder's files under /descargas/. With
+// WEB_CUERPOS set to a folder, every request body is saved there too. With --hostil a
+// request "GET /prueba/hostil/<kind>" makes the three data reads answer as a hostile site
+// would (soporte/hostil.hpp) and "GET /prueba/hostil/no" brings the samples back.
 #include "soporte/web_prueba.hpp"
 
 #include <csignal>
@@ -16,6 +18,7 @@
 int main(int argc, char** argv) {
     unsigned long puerto = 3090;
     const char* registro = nullptr;
+    bool hostil = false;
     const char* descargas = nullptr;
     bool bien = true;
     for (int i = 1; i < argc && bien; ++i) {
@@ -23,6 +26,10 @@ int main(int argc, char** argv) {
         if (argumento == "--registro" || argumento == "--descargas") {
             bien = i + 1 < argc;
             if (bien) (argumento == "--registro" ? registro : descargas) = argv[++i];
+            continue;
+        }
+        if (argumento == "--hostil") {
+            hostil = true;
             continue;
         }
         const bool con_opcion = argumento == "--puerto";
@@ -36,7 +43,8 @@ int main(int argc, char** argv) {
         bien = *valor != '\0' && fin && *fin == '\0' && (puerto > 0 || con_opcion) && puerto <= 65535;
     }
     if (!bien) {
-        std::fprintf(stderr, "uso: %s [puerto | --puerto <puerto>] [--registro <archivo>] [--descargas <carpeta>]\n",
+        std::fprintf(stderr,
+                     "uso: %s [puerto | --puerto <puerto>] [--registro <archivo>] [--descargas <carpeta>] [--hostil]\n",
                      argv[0]);
         return 2;
     }
@@ -48,6 +56,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &senales, nullptr);
     try {
         tkvl::prueba::WebPrueba web(static_cast<std::uint16_t>(puerto));
+        if (hostil) web.admitir_control_hostil();
         if (registro && !web.registrar_en(registro)) {
             std::fprintf(stderr, "no se puede escribir en %s\n", registro);
             return 1;

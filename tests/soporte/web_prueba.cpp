@@ -3,6 +3,7 @@
 #include "base/cripto.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/entorno.hpp"
+#include "soporte/hostil.hpp"
 
 #include <httplib.h>
 
@@ -181,6 +182,11 @@ void WebPrueba::colgar(std::string ruta) {
     responder(std::move(ruta), std::move(respuesta));
 }
 
+void WebPrueba::admitir_control_hostil() {
+    std::lock_guard bloqueo(cerrojo_);
+    control_hostil_ = true;
+}
+
 void WebPrueba::colgar_todo(bool colgar) {
     std::lock_guard bloqueo(cerrojo_);
     colgar_todo_ = colgar;
@@ -323,6 +329,7 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
     std::optional<RespuestaPrueba> fija;
     std::chrono::milliseconds retraso{0};
     bool colgar = false;
+    bool control = false;
     std::filesystem::path descargas;
     {
         std::lock_guard bloqueo(cerrojo_);
@@ -342,9 +349,30 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
         if (auto it = fijas_.find(peticion.path); it != fijas_.end()) fija = it->second;
         if (auto it = retrasos_.find(peticion.path); it != retrasos_.end()) retraso = it->second;
         colgar = colgar_todo_;
+        control = control_hostil_;
         descargas = descargas_;
     }
     aviso_.notify_all();
+
+    constexpr std::string_view prefijo_hostil = "/prueba/hostil/";
+    if (control && peticion.path.starts_with(prefijo_hostil)) {
+        const std::string_view nombre = std::string_view(peticion.path).substr(prefijo_hostil.size());
+        const auto tipo = hostil_por_nombre(nombre);
+        if (!tipo && nombre != "no") {
+            respuesta.status = 404;
+            return;
+        }
+        const RespuestaPrueba hostil = tipo ? respuesta_hostil(*tipo) : RespuestaPrueba{};
+        {
+            std::lock_guard bloqueo(cerrojo_);
+            for (const char* ruta : {"/api/launcher", "/api/estado", "/api/novedades"}) {
+                if (tipo) fijas_[ruta] = hostil;
+                else fijas_.erase(ruta);
+            }
+        }
+        respuesta.set_content("{\"ok\":true}", "application/json");
+        return;
+    }
 
     const std::string_view prefijo_descargas = "/descargas/";
     if (!fija && !descargas.empty() && peticion.method == "GET" && peticion.path.starts_with(prefijo_descargas) &&
@@ -366,6 +394,7 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
         respuesta.set_redirect(elegida.cuerpo);
         return;
     }
+    if (!elegida.codificacion.empty()) respuesta.set_header("Content-Encoding", elegida.codificacion);
     if (elegida.trozo > 0) {
         auto cuerpo = std::make_shared<std::string>(std::move(elegida.cuerpo));
         respuesta.set_content_provider(cuerpo->size(), elegida.tipo,

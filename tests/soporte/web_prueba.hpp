@@ -66,6 +66,8 @@ struct RespuestaPrueba {
     bool colgar = false;
     // Sends the head and half of the body, then stalls.
     bool cortar_cuerpo = false;
+    // Sent as Content-Encoding; the body is already encoded so.
+    std::string codificacion = {};
     // Sends the body in pieces of this many bytes (0: whole), waiting between them.
     std::size_t trozo = 0;
     std::chrono::milliseconds pausa_trozo{0};
@@ -92,6 +94,10 @@ public:
     void colgar(std::string ruta);
     // Every path accepts and never answers.
     void colgar_todo(bool colgar = true);
+
+    // Lets a request "GET /prueba/hostil/<kind>" (see hostil.hpp) make the three data
+    // reads answer that way, and "GET /prueba/hostil/no" bring back the samples.
+    void admitir_control_hostil();
 
     // From now on appends a line per request to the file, as it arrives:
     // "<method> <path> <ms since 1970>". False when the file cannot be opened.
@@ -140,6 +146,7 @@ private:
     mutable std::condition_variable aviso_;
     bool parando_ = false;
     bool colgar_todo_ = false;
+    bool control_hostil_ = false;
     std::map<std::string, RespuestaPrueba, std::less<>> fijas_;
     std::map<std::string, std::chrono::milliseconds, std::less<>> retrasos_;
     std::vector<PeticionRecibida> peticiones_;

@@ -23,6 +23,9 @@
     r.prohibido = await resultado(shell.invocar('prohibido', {}));
     r.argumentoNoObjeto = await resultado(shell.invocar('eco', 5));
     r.escucharMal = await resultado(shell.escuchar('no válido', function () {}));
+    r.mensajeDeUnMega = await resultado(shell.invocar('eco', { texto: 'x'.repeat(1024 * 1024) }));
+    var medio = await resultado(shell.invocar('eco', { texto: 'x'.repeat(200 * 1024) }));
+    r.mensajeDe200K = medio.valor ? medio.valor.texto.length : medio;
 
     var vistos = [];
     var dejar = await shell.escuchar('datos', function (e) { vistos.push(e); });

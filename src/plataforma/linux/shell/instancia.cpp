@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace tkvl::plataforma::gtk {
@@ -24,9 +27,52 @@ struct Rutas {
     std::filesystem::path cerrojo, enchufe;
 };
 
-Rutas rutas_de(const std::string& nombre) {
-    const std::filesystem::path carpeta = g_get_user_runtime_dir();
-    return {carpeta / (nombre + ".lock"), carpeta / (nombre + ".sock")};
+// A real folder (not a link) of this user that no one else may enter or write.
+bool carpeta_propia(const std::filesystem::path& carpeta) {
+    struct stat datos {};
+    return ::lstat(carpeta.c_str(), &datos) == 0 && S_ISDIR(datos.st_mode) && datos.st_uid == ::getuid() &&
+           (datos.st_mode & 07777) == 0700;
+}
+
+std::optional<std::filesystem::path> variable_absoluta(const char* nombre) {
+    const char* valor = std::getenv(nombre);
+    if (!valor || valor[0] != '/') return std::nullopt;
+    return std::filesystem::path(valor);
+}
+
+// The user's runtime folder when it is private; otherwise a private folder of the
+// user's own under the cache folder. Read from the environment at each call (GLib
+// keeps the first answer for good).
+std::optional<std::filesystem::path> carpeta_de_guardia() {
+    if (auto ejecucion = variable_absoluta("XDG_RUNTIME_DIR"); ejecucion && carpeta_propia(*ejecucion))
+        return ejecucion;
+    auto cache = variable_absoluta("XDG_CACHE_HOME");
+    if (!cache) {
+        const auto casa = variable_absoluta("HOME");
+        if (!casa) return std::nullopt;
+        cache = *casa / ".cache";
+    }
+    std::error_code error;
+    std::filesystem::create_directories(*cache, error);
+    const auto privada = *cache / ("tkvl-" + std::to_string(::getuid()));
+    if (::mkdir(privada.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    // mkdir leaves an existing entry as it is: it must pass the same test.
+    if (!carpeta_propia(privada)) return std::nullopt;
+    return privada;
+}
+
+std::optional<Rutas> rutas_de(const std::string& nombre) {
+    const auto carpeta = carpeta_de_guardia();
+    if (!carpeta) return std::nullopt;
+    return Rutas{*carpeta / (nombre + ".lock"), *carpeta / (nombre + ".sock")};
+}
+
+// Whether the other end of a connected socket runs as this user.
+bool mismo_usuario(GSocket* enchufe) {
+    GCredentials* credenciales = g_socket_get_credentials(enchufe, nullptr);
+    const bool mismo = credenciales && g_credentials_get_unix_user(credenciales, nullptr) == ::getuid();
+    if (credenciales) g_object_unref(credenciales);
+    return mismo;
 }
 
 // Reads one message up to its line feed, within the size and time limits.
@@ -69,10 +115,7 @@ private:
             GSocket* enchufe = g_socket_connection_get_socket(conexion);
             g_socket_set_timeout(enchufe, limite_segundos);
             // Only the same user may bring the window up.
-            GCredentials* credenciales = g_socket_get_credentials(enchufe, nullptr);
-            const bool mismo = credenciales && g_credentials_get_unix_user(credenciales, nullptr) == getuid();
-            if (credenciales) g_object_unref(credenciales);
-            if (!mismo) return;
+            if (!mismo_usuario(enchufe)) return;
             const auto mensaje = leer_mensaje(enchufe);
             const auto json = mensaje ? leer_json(*mensaje) : std::nullopt;
             if (!json || !json->is_object()) return;
@@ -108,7 +151,8 @@ bool avisar_a_la_primera(const Rutas& rutas, const std::vector<std::string>& arg
         const bool conectado = g_socket_connect(enchufe, direccion, nullptr, nullptr);
         g_object_unref(direccion);
         if (conectado) {
-            bool tomado = g_socket_send(enchufe, texto.data(), texto.size(), nullptr, nullptr) ==
+            // The arguments and the working folder go to this user's own process only.
+            bool tomado = mismo_usuario(enchufe) && g_socket_send(enchufe, texto.data(), texto.size(), nullptr, nullptr) ==
                           static_cast<gssize>(texto.size());
             char ack = 0;
             tomado = tomado && g_socket_receive(enchufe, &ack, 1, nullptr, nullptr) == 1 && ack == '1';
@@ -124,10 +168,10 @@ bool avisar_a_la_primera(const Rutas& rutas, const std::vector<std::string>& arg
 }  // namespace
 
 TomaInstancia tomar_instancia(const std::string& nombre, const std::vector<std::string>& argumentos) {
-    const Rutas rutas = rutas_de(nombre);
-    std::error_code error;
-    std::filesystem::create_directories(rutas.cerrojo.parent_path(), error);
-    const int cerrojo = ::open(rutas.cerrojo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const auto encontradas = rutas_de(nombre);
+    if (!encontradas) return {false, nullptr, "no hay una carpeta privada para la guardia"};
+    const Rutas& rutas = *encontradas;
+    const int cerrojo = ::open(rutas.cerrojo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (cerrojo < 0) return {false, nullptr, "no se puede abrir " + rutas.cerrojo.string()};
     if (::flock(cerrojo, LOCK_EX | LOCK_NB) != 0) {
         ::close(cerrojo);

@@ -6,6 +6,7 @@
 #include "plataforma/linux/shell/hilo.hpp"
 
 #include <atomic>
+#include <string_view>
 #include <utility>
 
 namespace tkvl::incrustado {
@@ -16,6 +17,9 @@ namespace tkvl::plataforma::gtk {
 namespace {
 
 constexpr const char* nombre_canal = "tkvl";
+// The page's calls carry small arguments; a longer message is refused unread, so
+// that parsing it cannot hold the main thread.
+constexpr std::size_t tamano_maximo_mensaje = 256 * 1024;
 
 // One page request's reply: sent once, on the main thread; a request dropped
 // unanswered is refused when its last owner lets go.
@@ -101,7 +105,12 @@ gboolean al_mensaje(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMess
         auto respuesta = std::make_shared<Respuesta>(reply, jsc_value_get_context(valor));
         if (!jsc_value_is_string(valor)) return respuesta->rechazo("El mensaje está mal formado.");
         char* texto = jsc_value_to_string(valor);
-        const auto mensaje = leer_json(texto ? texto : "");
+        const std::string_view leido = texto ? std::string_view(texto) : std::string_view();
+        if (leido.size() > tamano_maximo_mensaje) {
+            g_free(texto);
+            return respuesta->rechazo("El mensaje es demasiado grande.");
+        }
+        const auto mensaje = leer_json(leido);
         g_free(texto);
         if (!mensaje || !mensaje->is_object()) return respuesta->rechazo("El mensaje está mal formado.");
         atender(canal, *mensaje, respuesta);

@@ -1,5 +1,6 @@
 #include "base/descarga.hpp"
 
+#include "base/curl_comun.hpp"
 #include "base/tareas.hpp"
 
 #include <curl/curl.h>
@@ -79,16 +80,7 @@ ResultadoDescarga descargar(const ClienteHttp& cliente, const PeticionHttp& peti
         if (cabecera.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return {Fin::fallo, "cabecera no válida"};
     CURL* c = curl.get();
     Transferencia t{c, &peticion, &receptor, espera_pieza};
-    curl_easy_setopt(c, CURLOPT_URL, peticion.url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    if (!cliente.agente().empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, cliente.agente().c_str());
-    if (cliente.limite_conexion().count() > 0)
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(cliente.limite_conexion().count()));
+    preparar_transferencia(c, cliente, peticion);
     // Larger pieces: fewer calls into the receiver on a fast link.
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, al_escribir);

@@ -1,5 +1,6 @@
 #include "base/http.hpp"
 
+#include "base/curl_comun.hpp"
 #include "base/tareas.hpp"
 
 #include <curl/curl.h>
@@ -88,6 +89,19 @@ std::optional<ClienteHttp> ClienteHttp::crear(std::string agente, std::chrono::m
     return ClienteHttp(std::move(agente), conexion);
 }
 
+void preparar_transferencia(CURL* c, const ClienteHttp& cliente, const PeticionHttp& peticion) {
+    curl_easy_setopt(c, CURLOPT_URL, peticion.url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (!cliente.agente().empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, cliente.agente().c_str());
+    if (cliente.limite_conexion().count() > 0)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(cliente.limite_conexion().count()));
+}
+
 ClienteHttp ClienteHttp::por_defecto() {
     iniciar_curl();
     return ClienteHttp({}, std::chrono::milliseconds{0});
@@ -102,15 +116,7 @@ ResultadoHttp ClienteHttp::enviar(const PeticionHttp& peticion) const {
 
     std::string cuerpo;
     Contexto ctx{&peticion, &cuerpo, false};
-    curl_easy_setopt(c, CURLOPT_URL, peticion.url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    if (!agente_.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, agente_.c_str());
-    if (conexion_.count() > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(conexion_.count()));
+    preparar_transferencia(c, *this, peticion);
     if (peticion.limite.count() > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(peticion.limite.count()));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, al_recibir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &ctx);

@@ -55,13 +55,6 @@ std::string_view sin_espacios(std::string_view texto) {
     return inicio < fin ? texto.substr(inicio, fin - inicio) : std::string_view();
 }
 
-const Json& miembro(const Json& objeto, const char* clave) {
-    static const Json nulo;
-    if (!objeto.is_object()) return nulo;
-    const auto it = objeto.find(clave);
-    return it == objeto.end() ? nulo : *it;
-}
-
 std::string texto_de(const Json& datos, const char* clave, std::size_t limite) {
     const Json& valor = miembro(datos, clave);
     if (!valor.is_string()) return {};

@@ -78,13 +78,6 @@ std::optional<Comando> identificar(std::string_view nombre) noexcept {
     return std::nullopt;
 }
 
-const Json& miembro(const Json& objeto, const char* clave) {
-    static const Json nulo;
-    if (!objeto.is_object()) return nulo;
-    const auto it = objeto.find(clave);
-    return it == objeto.end() ? nulo : *it;
-}
-
 void abrir(const Json& url) {
     if (!url.is_string()) return;
     const auto& texto = url.get_ref<const std::string&>();

@@ -43,13 +43,6 @@ std::int64_t ahora_firmado() { return static_cast<std::int64_t>(ahora_ms()); }
 
 Json fallo(std::string_view error) { return Json{{"ok", false}, {"error", error}}; }
 
-const Json& miembro(const Json& objeto, const char* clave) {
-    static const Json nulo;
-    if (!objeto.is_object()) return nulo;
-    const auto it = objeto.find(clave);
-    return it == objeto.end() ? nulo : *it;
-}
-
 bool ajuste_verdadero(const Json& ajustes, const char* clave) { return es_verdadero(miembro(ajustes, clave)); }
 
 // Code points of valid UTF-8 text.

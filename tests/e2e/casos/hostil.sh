@@ -5,21 +5,12 @@
 # against the sample data. The figures are printed.
 web_iniciar --hostil
 
-pico_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
-rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
-web_hostil() {
-  exec 3<>"/dev/tcp/127.0.0.1/$WEB_PUERTO"
-  printf 'GET /prueba/hostil/%s HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' "$1" >&3
-  grep -q '"ok":true' <&3
-  exec 3<&-
-}
-
 # The reference: a start against the sample data.
 lanzador_iniciar
 esperar 40 ventana_visible || abortar "la ventana aparece" "$E2E_TMP/lanzador.err"
 comprobar "con la web normal la página muestra el estado" pagina_esperar_texto "En línea" 20
-base=$(pico_kib "$LANZADOR_PID")
-echo "  memoria con la web normal: pico $((base / 1024)) MiB, ahora $(($(rss_kib "$LANZADOR_PID") / 1024)) MiB"
+base=$(memoria_pico_kib "$LANZADOR_PID")
+echo "  memoria con la web normal: pico $((base / 1024)) MiB, ahora $(($(memoria_kib "$LANZADOR_PID") / 1024)) MiB"
 lanzador_parar
 
 for tipo in anidado anidado-objetos gzip brotli grande goteo; do
@@ -31,8 +22,8 @@ for tipo in anidado anidado-objetos gzip brotli grande goteo; do
   # The drip ends at the read's 8-second limit.
   comprobar "$tipo: la página dice que el estado no está disponible" pagina_esperar_texto "Estado no disponible" 20
   comprobar "$tipo: el launcher sigue en marcha" lanzador_vivo
-  pico=$(pico_kib "$LANZADOR_PID")
-  echo "  memoria con «$tipo»: pico $((pico / 1024)) MiB, ahora $(($(rss_kib "$LANZADOR_PID") / 1024)) MiB"
+  pico=$(memoria_pico_kib "$LANZADOR_PID")
+  echo "  memoria con «$tipo»: pico $((pico / 1024)) MiB, ahora $(($(memoria_kib "$LANZADOR_PID") / 1024)) MiB"
   comprobar "$tipo: el pico de memoria queda a menos de 64 MiB del normal" test $((pico - base)) -lt $((64 * 1024))
   [[ "$tipo" == gzip ]] && captura e2e-hostil
   lanzador_parar

@@ -3,18 +3,10 @@
 # older data. The refresh comes every 30 s.
 web_iniciar --hostil
 
-pico_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
-web_hostil() {
-  exec 3<>"/dev/tcp/127.0.0.1/$WEB_PUERTO"
-  printf 'GET /prueba/hostil/%s HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' "$1" >&3
-  grep -q '"ok":true' <&3
-  exec 3<&-
-}
-
 lanzador_iniciar
 esperar 40 ventana_visible || abortar "la ventana aparece" "$E2E_TMP/lanzador.err"
 comprobar "la página muestra los datos de muestra" pagina_esperar_texto "En línea" 20
-base=$(pico_kib "$LANZADOR_PID")
+base=$(memoria_pico_kib "$LANZADOR_PID")
 echo "  memoria con los datos de muestra: pico $((base / 1024)) MiB"
 
 for tipo in anidado gzip grande goteo; do
@@ -27,7 +19,7 @@ for tipo in anidado gzip grande goteo; do
   # Long enough for the drip's 8-second limit.
   comprobar "$tipo: el launcher sigue en marcha 10 s" no esperar 10 no lanzador_vivo
   comprobar "$tipo: la página sigue mostrando los datos anteriores" pagina_esperar_texto "En línea" 5
-  pico=$(pico_kib "$LANZADOR_PID")
+  pico=$(memoria_pico_kib "$LANZADOR_PID")
   echo "  memoria tras «$tipo»: pico $((pico / 1024)) MiB"
   comprobar "$tipo: el pico de memoria queda a menos de 64 MiB del inicial" test $((pico - base)) -lt $((64 * 1024))
 done

@@ -37,6 +37,9 @@
 #   web_pedida RUTA [MARCA]             a request for RUTA ("/api/estado", or with a
 #                                       method: "POST /api/x") arrived after MARCA
 #   web_esperar_peticion LÍMITE RUTA [MARCA]
+#   web_hostil TIPO                     with --hostil: turns the data reads hostile
+#                                       ("anidado", "gzip", "grande", "goteo", ...; "no" ends it)
+#   memoria_pico_kib PID / memoria_kib PID   a process's peak and present resident memory
 # The launcher (build/toravel-kelvane-launcher; output in E2E_TMP/lanzador.{out,err}):
 #   lanzador_iniciar [ARGUMENTOS...]    starts it in the background; sets LANZADOR_PID
 #                                       (LANZADOR_PROGRAMA, when set, is run instead:
@@ -200,6 +203,18 @@ web_esperar_peticion() {
   shift
   esperar "$limite" web_pedida "$@"
 }
+
+web_hostil() {
+  local bien=0
+  exec 3<>"/dev/tcp/127.0.0.1/$WEB_PUERTO"
+  printf 'GET /prueba/hostil/%s HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' "$1" >&3
+  grep -q '"ok":true' <&3 || bien=1
+  exec 3<&-
+  return "$bien"
+}
+
+memoria_pico_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
+memoria_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
 # --- the launcher ----------------------------------------------------------------------
 

@@ -344,13 +344,19 @@ bandeja_pulsar() {
 }
 
 bandeja_abrir_menu() {
-  bandeja_pulsar 3 || return 1
-  _e2e_accesible lugar "$1" "${2:-10}" >/dev/null
+  local intento
+  # A click that lands while the last menu is still closing opens nothing: try again.
+  for intento in 1 2 3; do
+    bandeja_pulsar 3 || return 1
+    _e2e_accesible lugar "$1" "${2:-5}" >/dev/null && return 0
+    xdotool key Escape
+  done
+  return 1
 }
 
 bandeja_elegir() {
   local etiqueta=$1 limite=${2:-10} x y ancho alto
-  _e2e_accesible lugar "$etiqueta" 0 >/dev/null || bandeja_pulsar 3 || return 1
+  _e2e_accesible lugar "$etiqueta" 0 >/dev/null || bandeja_abrir_menu "$etiqueta" || return 1
   read -r x y ancho alto < <(_e2e_accesible lugar "$etiqueta" "$limite") || return 1
   [[ -n "${alto:-}" ]] || return 1
   clic $((x + ancho / 2)) $((y + alto / 2))

@@ -456,28 +456,47 @@ describe('decorative motion', () => {
     document.dispatchEvent(new Event('visibilitychange'));
   }, oculta);
 
-  it('one timer steps the drift and the pulses together, the drift four times and a pulse a dozen times a second', async () => {
-    const p = await e.abrir({ respuestas: { datos: e.datos() } });
+  it('one timer steps the drift and the pulses in equal steps of what they show, seldom where they slow down', async () => {
+    // One photo: no cross-fade ends the drift being watched.
+    const d = e.datos();
+    d.launcher.fondos.length = 1;
+    const p = await e.abrir({ respuestas: { datos: d } });
     await p.locator('#pie-foto').waitFor();
+    // The first cross-fade over: the drift of fondo-b is 2 s into its 26 s pass.
     await p.clock.runFor(2000);
-    const cambios = {};
-    let antes = {};
-    for (let ms = 0; ms < 3000; ms += 10) {
-      await p.clock.runFor(10);
-      for (const a of await animaciones(p)) {
-        if (antes[a.quien] !== undefined && antes[a.quien] !== a.t) (cambios[a.quien] = cambios[a.quien] || []).push(ms);
-        antes[a.quien] = a.t;
+    const estado = () => p.evaluate(() => ({
+      deriva: new DOMMatrix(getComputedStyle(document.getElementById('fondo-b')).transform).a,
+      latido: Number(getComputedStyle(document.querySelector('#estado .punto')).opacity)
+    }));
+    // 3 s watched every 10 ms: when each one moved, and by how much.
+    const mirar = async () => {
+      const r = { deriva: [], latido: [] };
+      let antes = await estado();
+      for (let ms = 10; ms <= 3000; ms += 10) {
+        await p.clock.runFor(10);
+        const ahora = await estado();
+        for (const k of Object.keys(r)) if (ahora[k] !== antes[k]) r[k].push({ ms, salto: Math.abs(ahora[k] - antes[k]) });
+        antes = ahora;
       }
+      return r;
+    };
+    const comienzo = await mirar();
+    await p.clock.runFor(6500);
+    const medio = await mirar();
+    // A sixtieth of the drift's scale range (1.02 to 1.1) each time, a seventh of a pulse's fade (1 to 0.45).
+    for (const { salto } of [...comienzo.deriva, ...medio.deriva]) assert.ok(Math.abs(salto - 0.08 / 60) < 1e-4, String(salto));
+    for (const { salto } of medio.latido) assert.ok(Math.abs(salto - 0.55 / 7) < 0.005, String(salto));
+    // Eased, the drift moves seldom near its ends (about 4 times from 2 to 5 s, 12 from 11.5 to 14.5 s)
+    // and a pulse 7 times a second, against the timer's 12 ticks.
+    assert.ok(comienzo.deriva.length >= 2 && medio.deriva.length >= 2.5 * comienzo.deriva.length,
+      comienzo.deriva.length + ' ' + medio.deriva.length);
+    assert.ok(Math.abs(medio.latido.length - 21) <= 2, String(medio.latido.length));
+    // Every move falls on one of the timer's ticks, so moves at once share a frame.
+    const momentos = [...medio.deriva, ...medio.latido].map((c) => c.ms);
+    for (const ms of momentos) {
+      const resto = (ms - momentos[0]) % 83;
+      assert.ok(resto <= 10 || resto >= 73, 'moved between two ticks at ' + ms);
     }
-    const deriva = Object.keys(cambios).filter((k) => k.endsWith(':deriva'));
-    const latidos = Object.keys(cambios).filter((k) => k.endsWith(':latido'));
-    assert.deepEqual(deriva, ['fondo-b:deriva']);
-    assert.ok(latidos.length >= 2, latidos.join());
-    // Over 3 s: about 12 steps of the drift and 36 of each pulse, never between two ticks.
-    assert.ok(Math.abs(cambios['fondo-b:deriva'].length - 12) <= 1, String(cambios['fondo-b:deriva'].length));
-    for (const k of latidos) assert.ok(Math.abs(cambios[k].length - 36) <= 1, k + ' ' + cambios[k].length);
-    const pulsos = new Set(latidos.flatMap((k) => cambios[k]));
-    for (const ms of cambios['fondo-b:deriva']) assert.ok(pulsos.has(ms), 'the drift moved alone at ' + ms);
   });
 
   it('while hidden nothing moves and no timer runs; shown again, countdown and relative times are current at once', async () => {

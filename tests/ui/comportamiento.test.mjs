@@ -524,6 +524,18 @@ describe('decorative motion', () => {
     assert.notDeepEqual(await animaciones(p), quietas);
   });
 
+  it('a record pushed while hidden is painted the moment the page shows, and not before', async () => {
+    const d = e.datos();
+    const p = await e.abrir({ respuestas: { datos: d } });
+    await p.locator('#pie-foto').waitFor();
+    await ocultar(p, true);
+    await emitir(p, 'datos', { ...d, launcher: { ...d.launcher, lema: 'Lema nuevo' }, estado: { ...d.estado, jugadores: 5 } });
+    assert.notEqual(await texto(p, '#lema'), 'Lema nuevo');
+    await ocultar(p, false);
+    assert.equal(await texto(p, '#lema'), 'Lema nuevo');
+    assert.match(await texto(p, '#estado'), /\b5\b/);
+  });
+
   it('honours reduced motion: no drift and no pulse', async () => {
     const ctx = await e.browser.newContext({ viewport: { width: 1240, height: 760 }, reducedMotion: 'reduce', locale: 'es-ES', timezoneId: 'Europe/Madrid' });
     e.contextos.push(ctx);

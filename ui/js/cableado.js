@@ -25,7 +25,7 @@ document.querySelector('.barra').addEventListener('dblclick', function (e) {
 });
 
 launcher.alActualizar(function (u) { pagina.actualizacion = u; pintarActualizacion(); }).catch(nada);
-launcher.alDatos(pintar).catch(nada);
+launcher.alDatos(recibirDatos).catch(nada);
 launcher.alArranque(pintarArranque).catch(nada);
 launcher.alMaximizar(function (m) { document.body.classList.toggle('maximizada', m === true); }).catch(nada);
 

@@ -5,6 +5,7 @@
 // Everything the page remembers between paints, in one place; lost on reload.
 var pagina = {
   datos: null,                          // the last data record, null until the first one
+  enEspera: null,                       // a record pushed while hidden, painted when shown
   web: 'https://toravelkelvane.es',     // base of data-web links; the record's `web` wins
   vista: 'inicio',
   fondos: [],                           // background photos in use

@@ -124,13 +124,19 @@ function pintarTiempos() {
   pintarCuenta();
 }
 
+// A record pushed while the page is hidden is painted when it shows: nobody sees it before.
+function recibirDatos(d) {
+  if (!document.hidden) return pintar(d);
+  pagina.enEspera = d;
+}
+
 document.addEventListener('visibilitychange', function () {
   // Animations that appear while hidden (a repaint) wait paused too.
   document.documentElement.classList.toggle('quieta', document.hidden);
-  if (document.hidden) {
-    pararRelojes();
-  } else {
-    pintarTiempos();
-    arrancarRelojes();
-  }
+  if (document.hidden) return pararRelojes();
+  var d = pagina.enEspera;
+  pagina.enEspera = null;
+  if (d) pintar(d);
+  else pintarTiempos();
+  arrancarRelojes();
 });

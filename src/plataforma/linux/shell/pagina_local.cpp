@@ -9,10 +9,14 @@ namespace {
 // from half it also collects garbage at once. Never a kill threshold: a web process
 // ended for its size would leave the window blank.
 constexpr guint limite_memoria_mb = 256;
+// Each check reads the whole of /proc/self/smaps (some 30 ms of CPU for the web
+// process); one page grows slowly, and behind the tray this is most of what it spends.
+constexpr double comprobar_memoria_cada_s = 120;
 
 WebKitMemoryPressureSettings* ajustes_memoria() {
     WebKitMemoryPressureSettings* memoria = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memoria, limite_memoria_mb);
+    webkit_memory_pressure_settings_set_poll_interval(memoria, comprobar_memoria_cada_s);
     return memoria;
 }
 

@@ -45,9 +45,11 @@ function tiempoEscalonado(a, t) {
   if (atras) avance = 1 - avance;
   var claves = movimiento.claves.get(a) || a.effect.getKeyframes();
   movimiento.claves.set(a, claves);
+  if (claves.length < 2) return undefined;
   var i = 0;
   while (i < claves.length - 2 && avance >= claves[i + 1].computedOffset) i++;
   var desde = claves[i].computedOffset, hasta = claves[i + 1].computedOffset;
+  if (!(hasta > desde)) return undefined;
   var curva = de(CURVAS, claves[i].easing) || [0, 0, 1, 1];
   var local = (avance - desde) / (hasta - desde);
   var valor = bezier(curva[1], curva[3], parametroCurva(curva, 0, local));

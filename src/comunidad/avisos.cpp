@@ -53,10 +53,10 @@ void registrar_primer_refresco(const CacheWeb& nuevo, const RelojAvisos& ahora) 
     }
 }
 
-void avisar_reapertura(const CacheWeb& anterior, const CacheWeb& nuevo) {
+void avisar_reapertura(const CacheWeb& anterior, const CacheWeb& nuevo, const Ajustes& ajustes) {
     const auto& antes = miembro(anterior.estado, "situacion");
     if (miembro(nuevo.estado, "situacion") == "en-linea" && es_texto_no_vacio(antes) && antes != "en-linea" &&
-        ajuste_bool("avisos"))
+        activado(ajustes, "avisos"))
         avisar("La ciudad vuelve a estar abierta", "El servidor ya está en línea. ¡Puedes entrar!");
 }
 
@@ -79,7 +79,7 @@ void avisar_novedades(const CacheWeb& anterior, const CacheWeb& nuevo, const Aju
     avisar("Novedades nuevas", titulo.is_string() ? titulo.get<std::string>() : "Hay novedades en el servidor");
 }
 
-void avisar_eventos(const CacheWeb& nuevo, const RelojAvisos& ahora) {
+void avisar_eventos(const CacheWeb& nuevo, const Ajustes& ajustes, const RelojAvisos& ahora) {
     auto& avisados = eventos_avisados();
     // Held for the whole loop, so overlapping refreshes never announce one event twice.
     std::lock_guard bloqueo(avisados.cerrojo);
@@ -89,7 +89,7 @@ void avisar_eventos(const CacheWeb& nuevo, const RelojAvisos& ahora) {
         if (!(falta > 0 && falta < cerca_ms) || !avisados.claves.insert(clave_aviso(evento)).second) continue;
         const auto minutos = std::max<long long>(1, std::llround(falta / 60'000));
         const auto& titulo = miembro(evento, "titulo");
-        if (ajuste_bool("avisos"))
+        if (activado(ajustes, "avisos"))
             avisar("Evento a punto de empezar", (titulo.is_string() ? titulo.get<std::string>() : std::string()) +
                                                     " empieza en " + std::to_string(minutos) + " min");
     }
@@ -117,11 +117,12 @@ void revisar_avisos(const std::optional<CacheWeb>& anterior, const CacheWeb& nue
         registrar_primer_refresco(nuevo, ahora);
         return;
     }
-    avisar_reapertura(*anterior, nuevo);
+    // One reading of the settings for the whole refresh.
     const Ajustes ajustes = leer_ajustes();
+    avisar_reapertura(*anterior, nuevo, ajustes);
     avisar_staff(nuevo, ajustes);
     avisar_novedades(*anterior, nuevo, ajustes);
-    avisar_eventos(nuevo, ahora);
+    avisar_eventos(nuevo, ajustes, ahora);
 }
 
 void avisar(std::string titulo, std::string cuerpo) {

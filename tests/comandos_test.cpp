@@ -8,6 +8,7 @@
 #include "cuenta/sesion.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
+#include "nucleo/configuracion.hpp"
 #include "nucleo/identidad.hpp"
 #include "plataforma/registro.hpp"
 #include "soporte/app_doble.hpp"
@@ -18,10 +19,14 @@
 #include "soporte/web_prueba.hpp"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -66,19 +71,57 @@ protected:
     prueba::WebPrueba& web = prueba::web_en_marcha();
 };
 
-TEST_F(ComandosTest, LosTreceNombresSonComandosYNingunOtro) {
+TEST_F(ComandosTest, CadaNombreLlegaASuManejadorYNingunOtroEsComando) {
     // The sign-in opens the browser and waits for it: a fake one, and a short wait.
     const prueba::NavegadorPrueba navegador;
     fijar_limites_entrada(100ms, 100ms);
-    for (const std::string nombre : {"datos", "conectar", "abrir", "ajustes", "ventana", "actualizar", "cuenta_entrar",
-                                     "cuenta_salir", "cuenta_refrescar", "fivem_limpiar", "fivem_mods", "fivem_carpeta",
-                                     "reporte"}) {
+    // With a session and a FiveM folder (FiveM itself missing) every handler answers in
+    // a way of its own, so a name handed to another command's handler shows here.
+    std::filesystem::create_directories(entorno.localappdata() / "FiveM" / "FiveM.app");
+    const auto rechaza_sin = [](std::string clave) {
+        return [clave](const LlamadaPrueba& llamada) {
+            return llamada.rechazo() && llamada.rechazo()->find("«" + clave + "»") != std::string::npos;
+        };
+    };
+    const auto responde = [](std::function<bool(const Json&)> como) {
+        return [como](const LlamadaPrueba& llamada) { return llamada.valor() && como(*llamada.valor()); };
+    };
+    const auto con_error = [&](std::string error) {
+        return responde([error](const Json& valor) { return valor == Json{{"ok", false}, {"error", error}}; });
+    };
+    const auto de_la_cuenta = [](const Json& valor) { return miembro(miembro(valor, "usuario"), "nombre") == "Lucía Ferrer"; };
+    const std::vector<std::pair<std::string, std::function<bool(const LlamadaPrueba&)>>> casos = {
+        {"abrir", rechaza_sin("url")},
+        {"actualizar", responde([](const Json& valor) { return valor.is_null(); })},
+        {"ajustes", rechaza_sin("cambios")},
+        {"conectar", con_error("No encontramos FiveM en este ordenador. Instálalo primero.")},
+        {"cuenta_entrar", responde([](const Json& valor) {
+             return miembro(valor, "error") == "Se ha pasado el tiempo para entrar. Prueba otra vez." &&
+                    valor.contains("cuenta");
+         })},
+        {"cuenta_refrescar", responde(de_la_cuenta)},
+        {"cuenta_salir", responde([](const Json& valor) { return valor == Json{{"ok", true}}; })},
+        {"datos", responde([](const Json& valor) { return valor.contains("version") && valor.contains("portable"); })},
+        {"fivem_carpeta", rechaza_sin("cual")},
+        {"fivem_limpiar", responde([](const Json& valor) { return valor.contains("bytes"); })},
+        {"fivem_mods", responde([](const Json& valor) { return valor.contains("archivos"); })},
+        {"reporte", rechaza_sin("datos")},
+        {"ventana", rechaza_sin("accion")},
+    };
+    std::vector<std::string_view> nombres;
+    for (const auto& [nombre, esperada] : casos) {
+        nombres.push_back(nombre);
+        guardar_sesion(token);
         LlamadaPrueba llamada(nombre);
         EXPECT_TRUE(despachar_comando(llamada.llamada())) << nombre;
         EXPECT_TRUE(llamada.esperar()) << nombre;
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(llamada.veces(), 1) << nombre;
+        EXPECT_TRUE(esperada(llamada)) << nombre << ": "
+                                       << (llamada.valor() ? llamada.valor()->dump() : llamada.rechazo().value_or(""));
     }
+    // A command added to the catalogue gets its row here.
+    EXPECT_TRUE(std::ranges::equal(nombres, comandos_pagina));
     fijar_limites_entrada(300s, 10s);
     for (const std::string nombre : {"Datos", "datos ", " datos", "DATOS", "dato", "datoss", "", "cuenta-salir",
                                      "cuenta_refrescarr", "fivem_carpetas", "escuchar", "arrastrar"}) {
@@ -88,6 +131,21 @@ TEST_F(ComandosTest, LosTreceNombresSonComandosYNingunOtro) {
     }
     LlamadaPrueba con_nulo(std::string("datos\0x", 7));
     EXPECT_FALSE(despachar_comando(con_nulo.llamada()));
+}
+
+// The page reaches the commands only through its bridge; the capability grants the same
+// names (see the configuration tests).
+TEST(PuentePagina, NombraCadaComandoDelCatalogoYNingunOtro) {
+    std::ifstream archivo(std::filesystem::path(TKVL_RAIZ_RECURSOS) / "ui" / "puente.js");
+    ASSERT_TRUE(archivo);
+    std::stringstream lectura;
+    lectura << archivo.rdbuf();
+    const std::string texto = lectura.str();
+    re2::StringPiece resto(texto);
+    std::string nombre;
+    std::set<std::string> pedidos;
+    while (RE2::FindAndConsume(&resto, R"(invocar\('([^']*)')", &nombre)) pedidos.insert(nombre);
+    EXPECT_EQ(pedidos, std::set<std::string>(comandos_pagina.begin(), comandos_pagina.end()));
 }
 
 TEST_F(ComandosTest, SinLaClaveDelArgumentoSeRechazaSinHacerNada) {

@@ -15,11 +15,14 @@
 #include "juego/mods.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
+#include "nucleo/configuracion.hpp"
 #include "nucleo/ventana.hpp"
 #include "plataforma/comando.hpp"
 
 #include <asio/experimental/awaitable_operators.hpp>
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -37,46 +40,6 @@ using Canal = std::shared_ptr<CanalRespuesta>;
 
 // The answer to a call that failed in a way no command foresees.
 constexpr std::string_view sin_completar = "No se ha podido completar la orden.";
-
-enum class Comando {
-    datos, abrir, ajustes, ventana, reporte, conectar, actualizar, fivem_mods,
-    cuenta_salir, cuenta_entrar, fivem_limpiar, fivem_carpeta, cuenta_refrescar,
-};
-
-// Exact, case-sensitive match: the length selects the candidates, then the bytes.
-std::optional<Comando> identificar(std::string_view nombre) noexcept {
-    switch (nombre.size()) {
-        case 5:
-            if (nombre == "datos") return Comando::datos;
-            if (nombre == "abrir") return Comando::abrir;
-            break;
-        case 7:
-            if (nombre == "ajustes") return Comando::ajustes;
-            if (nombre == "ventana") return Comando::ventana;
-            if (nombre == "reporte") return Comando::reporte;
-            break;
-        case 8:
-            if (nombre == "conectar") return Comando::conectar;
-            break;
-        case 10:
-            if (nombre == "actualizar") return Comando::actualizar;
-            if (nombre == "fivem_mods") return Comando::fivem_mods;
-            break;
-        case 12:
-            if (nombre == "cuenta_salir") return Comando::cuenta_salir;
-            break;
-        case 13:
-            if (nombre == "cuenta_entrar") return Comando::cuenta_entrar;
-            if (nombre == "fivem_limpiar") return Comando::fivem_limpiar;
-            if (nombre == "fivem_carpeta") return Comando::fivem_carpeta;
-            break;
-        case 16:
-            if (nombre == "cuenta_refrescar") return Comando::cuenta_refrescar;
-            break;
-        default: break;
-    }
-    return std::nullopt;
-}
 
 void abrir(const Json& url) {
     if (!url.is_string()) return;
@@ -161,49 +124,74 @@ void lanzar_comando(Canal respuesta, asio::awaitable<void> cuerpo) {
     }(std::move(respuesta), std::move(cuerpo)));
 }
 
-void atender(Comando comando, LlamadaComando llamada) {
-    const Canal respuesta = llamada.respuesta;
-    switch (comando) {
-        case Comando::abrir:
-            if (const auto url = leer_argumento(llamada, "url")) {
-                abrir(*url);
-                respuesta->responder(nullptr);
-            }
-            break;
-        case Comando::ajustes:
-            if (const auto cambios = leer_argumento(llamada, "cambios")) respuesta->responder(cambiar_ajustes(*cambios));
-            break;
-        case Comando::ventana:
-            if (const auto accion = leer_argumento(llamada, "accion")) {
-                ventana(*accion);
-                respuesta->responder(nullptr);
-            }
-            break;
-        case Comando::actualizar:
-            actualizar();
-            respuesta->responder(nullptr);
-            break;
-        case Comando::cuenta_salir: respuesta->responder(cuenta_salir()); break;
-        case Comando::fivem_carpeta: fivem_carpeta(llamada); break;
-        case Comando::datos: lanzar_comando(respuesta, datos(respuesta)); break;
-        case Comando::cuenta_refrescar: lanzar_comando(respuesta, cuenta_refrescar(respuesta)); break;
-        case Comando::conectar: lanzar_comando(respuesta, conectar_servidor(respuesta)); break;
-        case Comando::cuenta_entrar: lanzar_comando(respuesta, cuenta_entrar(respuesta)); break;
-        case Comando::fivem_limpiar: lanzar_comando(respuesta, fivem_limpiar(respuesta)); break;
-        case Comando::fivem_mods: lanzar_comando(respuesta, fivem_mods(respuesta)); break;
-        case Comando::reporte: lanzar_comando(respuesta, reporte(std::move(llamada))); break;
-    }
+using Manejador = void (*)(const Canal& respuesta, LlamadaComando llamada);
+
+// One handler per name of `comandos_pagina`, in its order; the names are repeated here
+// only so that the compiler can hold the two lists together.
+struct Comando {
+    std::string_view nombre;
+    Manejador atender;
+};
+
+constexpr std::array<Comando, comandos_pagina.size()> comandos{{
+    {"abrir",
+     [](const Canal& respuesta, LlamadaComando llamada) {
+         if (const auto url = leer_argumento(llamada, "url")) {
+             abrir(*url);
+             respuesta->responder(nullptr);
+         }
+     }},
+    {"actualizar",
+     [](const Canal& respuesta, LlamadaComando) {
+         actualizar();
+         respuesta->responder(nullptr);
+     }},
+    {"ajustes",
+     [](const Canal& respuesta, LlamadaComando llamada) {
+         if (const auto cambios = leer_argumento(llamada, "cambios")) respuesta->responder(cambiar_ajustes(*cambios));
+     }},
+    {"conectar", [](const Canal& respuesta, LlamadaComando) { lanzar_comando(respuesta, conectar_servidor(respuesta)); }},
+    {"cuenta_entrar", [](const Canal& respuesta, LlamadaComando) { lanzar_comando(respuesta, cuenta_entrar(respuesta)); }},
+    {"cuenta_refrescar",
+     [](const Canal& respuesta, LlamadaComando) { lanzar_comando(respuesta, cuenta_refrescar(respuesta)); }},
+    {"cuenta_salir", [](const Canal& respuesta, LlamadaComando) { respuesta->responder(cuenta_salir()); }},
+    {"datos", [](const Canal& respuesta, LlamadaComando) { lanzar_comando(respuesta, datos(respuesta)); }},
+    {"fivem_carpeta", [](const Canal&, LlamadaComando llamada) { fivem_carpeta(llamada); }},
+    {"fivem_limpiar", [](const Canal& respuesta, LlamadaComando) { lanzar_comando(respuesta, fivem_limpiar(respuesta)); }},
+    {"fivem_mods", [](const Canal& respuesta, LlamadaComando) { lanzar_comando(respuesta, fivem_mods(respuesta)); }},
+    {"reporte",
+     [](const Canal& respuesta, LlamadaComando llamada) { lanzar_comando(respuesta, reporte(std::move(llamada))); }},
+    {"ventana",
+     [](const Canal& respuesta, LlamadaComando llamada) {
+         if (const auto accion = leer_argumento(llamada, "accion")) {
+             ventana(*accion);
+             respuesta->responder(nullptr);
+         }
+     }},
+}};
+
+static_assert(std::ranges::equal(comandos, comandos_pagina, {}, &Comando::nombre),
+              "every command of comandos_pagina has its handler, in the same order");
+static_assert(std::ranges::is_sorted(comandos_pagina) &&
+                  std::ranges::adjacent_find(comandos_pagina) == comandos_pagina.end(),
+              "the dispatcher searches the names by halves");
+
+// Exact, case-sensitive match.
+Manejador manejador(std::string_view nombre) noexcept {
+    const auto encontrado = std::ranges::lower_bound(comandos_pagina, nombre);
+    if (encontrado == comandos_pagina.end() || *encontrado != nombre) return nullptr;
+    return comandos[static_cast<std::size_t>(encontrado - comandos_pagina.begin())].atender;
 }
 
 }  // namespace
 
 bool despachar_comando(plataforma::LlamadaComando llamada) {
-    const auto comando = identificar(llamada.nombre);
-    if (!comando) return false;
+    const auto atender = manejador(llamada.nombre);
+    if (!atender) return false;
     if (!llamada.respuesta) llamada.respuesta = std::make_shared<CanalRespuesta>(nullptr);
     const Canal respuesta = llamada.respuesta;
     try {
-        atender(*comando, std::move(llamada));
+        atender(respuesta, std::move(llamada));
     } catch (const std::exception&) {
         respuesta->rechazar(std::string(sin_completar));
     }

@@ -5,7 +5,7 @@
 
 namespace tkvl {
 
-// True when the name is one of the thirteen commands (the call is then answered by it);
+// True when the name is one of `comandos_pagina` (the call is then answered by it);
 // false leaves the call unanswered for the shell to refuse.
 bool despachar_comando(plataforma::LlamadaComando llamada);
 

@@ -1,7 +1,7 @@
 #include "aplicacion/bandeja.hpp"
 
 #include "aplicacion/arranque.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/proceso_nuevo.hpp"

@@ -1,7 +1,7 @@
 #include "actualizador/buscar.hpp"
 
 #include "actualizador/estado.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "cuenta/sesion.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"

@@ -1,7 +1,7 @@
 #include "interfaz/comandos.hpp"
 
 #include "actualizador/estado.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "comunidad/datos.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/entrada.hpp"

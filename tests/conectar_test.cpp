@@ -1,6 +1,6 @@
 #include "juego/conectar.hpp"
 
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "juego/fivem.hpp"
 #include "juego/vigilante.hpp"
 #include "nucleo/ajustes.hpp"

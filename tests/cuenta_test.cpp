@@ -1,6 +1,6 @@
 #include "cuenta/cuenta.hpp"
 
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "nucleo/comun.hpp"
 
 #include <gtest/gtest.h>

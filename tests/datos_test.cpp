@@ -1,7 +1,7 @@
 #include "comunidad/datos.hpp"
 
 #include "aplicacion/bandeja.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/sesion.hpp"
 #include "interfaz/comandos.hpp"

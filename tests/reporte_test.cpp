@@ -1,6 +1,6 @@
 #include "cuenta/reporte.hpp"
 
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/sesion.hpp"
 #include "interfaz/comandos.hpp"

@@ -1,7 +1,7 @@
 #include "comunidad/enlaces.hpp"
 #include "nucleo/ventana.hpp"
 
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/proceso_nuevo.hpp"
 #include "soporte/app_doble.hpp"

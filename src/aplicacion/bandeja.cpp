@@ -1,7 +1,7 @@
 #include "aplicacion/bandeja.hpp"
 
 #include "base/tareas.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "juego/conectar.hpp"
 #include "juego/fivem.hpp"
 #include "nucleo/ajustes.hpp"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/json.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 
 #include <cstdint>
 #include <functional>

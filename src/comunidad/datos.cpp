@@ -2,7 +2,7 @@
 
 #include "actualizador/estado.hpp"
 #include "base/texto.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "comunidad/avisos.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/sesion.hpp"

@@ -1,6 +1,6 @@
 #include "comunidad/enlaces.hpp"
 
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "nucleo/comun.hpp"
 
 #include <curl/curl.h>

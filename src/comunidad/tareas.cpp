@@ -2,7 +2,7 @@
 
 #include "actualizador/estado.hpp"
 #include "base/tareas.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "comunidad/datos.hpp"
 #include "nucleo/comun.hpp"
 

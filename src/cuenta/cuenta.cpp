@@ -2,7 +2,7 @@
 
 #include "base/http.hpp"
 #include "base/tareas.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "nucleo/comun.hpp"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "base/archivos.hpp"
 #include "base/texto.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "nucleo/comun.hpp"
 #include "plataforma/proteccion.hpp"
 #include "plataforma/sistema.hpp"

@@ -2,7 +2,7 @@
 
 #include "base/tareas.hpp"
 #include "base/texto.hpp"
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "cuenta/cuenta.hpp"
 #include "juego/fivem.hpp"
 #include "juego/vigilante.hpp"

@@ -1,5 +1,5 @@
 // Any text: a server address is accepted only in one of its two plain forms.
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 
 #include <cstddef>
 #include <cstdint>

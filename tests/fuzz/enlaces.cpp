@@ -1,6 +1,6 @@
 // Any text: the page's own URLs are tkvl://localhost only, and a link that may leave
 // for the browser is an https URL without blanks, controls or backslashes.
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "comunidad/enlaces.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/ventana.hpp"

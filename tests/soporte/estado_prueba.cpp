@@ -1,6 +1,6 @@
 #include "soporte/estado_prueba.hpp"
 
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/web_prueba.hpp"
 

@@ -1,4 +1,4 @@
-#include "comunidad/api.hpp"
+#include "compartido/api.hpp"
 
 #include "base/http.hpp"
 #include "nucleo/comun.hpp"

@@ -1,7 +1,7 @@
 // Taking over from the previous build, on temporary folders and the registry stand-in.
 #include "aplicacion/anterior.hpp"
 
-#include "cuenta/sesion.hpp"
+#include "compartido/sesion.hpp"
 #include "nucleo/comun.hpp"
 #include "plataforma/proteccion.hpp"
 #include "plataforma/registro.hpp"

@@ -2,7 +2,7 @@
 
 #include "actualizador/estado.hpp"
 #include "compartido/api.hpp"
-#include "cuenta/sesion.hpp"
+#include "compartido/sesion.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/app_doble.hpp"

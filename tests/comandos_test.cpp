@@ -2,10 +2,10 @@
 
 #include "actualizador/estado.hpp"
 #include "compartido/api.hpp"
+#include "compartido/sesion.hpp"
 #include "comunidad/datos.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/entrada.hpp"
-#include "cuenta/sesion.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/configuracion.hpp"

@@ -2,8 +2,8 @@
 
 #include "aplicacion/bandeja.hpp"
 #include "compartido/api.hpp"
+#include "compartido/sesion.hpp"
 #include "cuenta/cuenta.hpp"
-#include "cuenta/sesion.hpp"
 #include "interfaz/comandos.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"

@@ -3,7 +3,7 @@
 #include "cuenta/entrada.hpp"
 
 #include "base/http.hpp"
-#include "cuenta/sesion.hpp"
+#include "compartido/sesion.hpp"
 #include "interfaz/comandos.hpp"
 #include "nucleo/comun.hpp"
 #include "soporte/app_doble.hpp"

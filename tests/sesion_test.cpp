@@ -1,4 +1,4 @@
-#include "cuenta/sesion.hpp"
+#include "compartido/sesion.hpp"
 
 #include "soporte/entorno.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "actualizador/estado.hpp"
 #include "base/tareas.hpp"
-#include "cuenta/sesion.hpp"
+#include "compartido/sesion.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/entorno.hpp"
 #include "soporte/estado_prueba.hpp"

@@ -3,7 +3,7 @@
 #include "base/archivos.hpp"
 #include "base/cripto.hpp"
 #include "base/json.hpp"
-#include "cuenta/sesion.hpp"
+#include "compartido/sesion.hpp"
 #include "nucleo/comun.hpp"
 #include "plataforma/registro.hpp"
 

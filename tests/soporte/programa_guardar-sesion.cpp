@@ -1,7 +1,7 @@
 // Stores a session token as the launcher does after a sign-in, for the end-to-end
 // tests: `guardar-sesion <token>` (the data folder and protection key from the
 // environment, as the launcher reads them). Exit 1 when it does not read back.
-#include "cuenta/sesion.hpp"
+#include "compartido/sesion.hpp"
 
 #include <cstdio>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "actualizador/estado.hpp"
 #include "compartido/api.hpp"
+#include "compartido/cuenta.hpp"
 #include "compartido/sesion.hpp"
 #include "comunidad/datos.hpp"
-#include "cuenta/cuenta.hpp"
 #include "cuenta/entrada.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"

@@ -1,4 +1,4 @@
-#include "cuenta/cuenta.hpp"
+#include "compartido/cuenta.hpp"
 
 #include "compartido/api.hpp"
 #include "nucleo/comun.hpp"

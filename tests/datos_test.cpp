@@ -2,8 +2,8 @@
 
 #include "aplicacion/bandeja.hpp"
 #include "compartido/api.hpp"
+#include "compartido/cuenta.hpp"
 #include "compartido/sesion.hpp"
-#include "cuenta/cuenta.hpp"
 #include "interfaz/comandos.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"

@@ -1,8 +1,8 @@
 #include "cuenta/reporte.hpp"
 
 #include "compartido/api.hpp"
+#include "compartido/cuenta.hpp"
 #include "compartido/sesion.hpp"
-#include "cuenta/cuenta.hpp"
 #include "interfaz/comandos.hpp"
 #include "juego/fivem.hpp"
 #include "nucleo/comun.hpp"

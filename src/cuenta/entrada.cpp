@@ -6,9 +6,9 @@
 #include "base/json.hpp"
 #include "base/tareas.hpp"
 #include "base/texto.hpp"
+#include "compartido/cuenta.hpp"
 #include "compartido/sesion.hpp"
 #include "comunidad/datos.hpp"
-#include "cuenta/cuenta.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/ventana.hpp"
 

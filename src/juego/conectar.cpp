@@ -3,7 +3,7 @@
 #include "base/tareas.hpp"
 #include "base/texto.hpp"
 #include "compartido/api.hpp"
-#include "cuenta/cuenta.hpp"
+#include "compartido/cuenta.hpp"
 #include "juego/fivem.hpp"
 #include "juego/vigilante.hpp"
 #include "nucleo/ajustes.hpp"

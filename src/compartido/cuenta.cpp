@@ -1,4 +1,4 @@
-#include "cuenta/cuenta.hpp"
+#include "compartido/cuenta.hpp"
 
 #include "base/http.hpp"
 #include "base/tareas.hpp"

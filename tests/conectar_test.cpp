@@ -1,7 +1,7 @@
 #include "juego/conectar.hpp"
 
 #include "compartido/api.hpp"
-#include "juego/fivem.hpp"
+#include "compartido/fivem.hpp"
 #include "juego/vigilante.hpp"
 #include "nucleo/ajustes.hpp"
 #include "aplicacion/bandeja.hpp"

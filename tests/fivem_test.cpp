@@ -1,4 +1,4 @@
-#include "juego/fivem.hpp"
+#include "compartido/fivem.hpp"
 
 #include "base/tareas.hpp"
 #include "plataforma/registro.hpp"

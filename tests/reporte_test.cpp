@@ -2,9 +2,9 @@
 
 #include "compartido/api.hpp"
 #include "compartido/cuenta.hpp"
+#include "compartido/fivem.hpp"
 #include "compartido/sesion.hpp"
 #include "interfaz/comandos.hpp"
-#include "juego/fivem.hpp"
 #include "nucleo/comun.hpp"
 #include "plataforma/procesos.hpp"
 #include "soporte/descomprimir.hpp"

@@ -2,8 +2,8 @@
 
 #include "base/tareas.hpp"
 #include "compartido/api.hpp"
+#include "compartido/fivem.hpp"
 #include "juego/conectar.hpp"
-#include "juego/fivem.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/identidad.hpp"

@@ -4,9 +4,9 @@
 #include "base/texto.hpp"
 #include "compartido/api.hpp"
 #include "compartido/cuenta.hpp"
+#include "compartido/fivem.hpp"
 #include "compartido/sesion.hpp"
 #include "comunidad/avisos.hpp"
-#include "juego/fivem.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
 

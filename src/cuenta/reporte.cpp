@@ -4,10 +4,10 @@
 #include "base/texto.hpp"
 #include "compartido/api.hpp"
 #include "compartido/cuenta.hpp"
+#include "compartido/fivem.hpp"
 #include "compartido/sesion.hpp"
 #include "plataforma/comando.hpp"
 #include "juego/adjuntos.hpp"
-#include "juego/fivem.hpp"
 #include "nucleo/comun.hpp"
 
 #include <algorithm>

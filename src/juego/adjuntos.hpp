@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/json.hpp"
-#include "juego/fivem.hpp"
+#include "compartido/fivem.hpp"
 
 #include <re2/re2.h>
 

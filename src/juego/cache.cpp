@@ -1,7 +1,7 @@
 #include "juego/cache.hpp"
 
 #include "base/tareas.hpp"
-#include "juego/fivem.hpp"
+#include "compartido/fivem.hpp"
 
 #include <array>
 #include <exception>

@@ -4,7 +4,7 @@
 #include "base/texto.hpp"
 #include "compartido/api.hpp"
 #include "compartido/cuenta.hpp"
-#include "juego/fivem.hpp"
+#include "compartido/fivem.hpp"
 #include "juego/vigilante.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"

@@ -2,8 +2,8 @@
 
 #include "base/tareas.hpp"
 #include "base/texto.hpp"
+#include "compartido/fivem.hpp"
 #include "plataforma/comando.hpp"
-#include "juego/fivem.hpp"
 #include "nucleo/comun.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "base/tareas.hpp"
 #include "base/texto.hpp"
-#include "juego/fivem.hpp"
+#include "compartido/fivem.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/ventana.hpp"

@@ -1,6 +1,6 @@
 // Any output of the process list: read without fault, and a match names FiveM.
 #include "base/texto.hpp"
-#include "juego/fivem.hpp"
+#include "compartido/fivem.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // Report attachments with a 50 MB log and a 1 GB dump that compresses badly: time, and
 // the peak growth of resident memory during one collection (it must stay under 48 MiB).
-#include "juego/adjuntos.hpp"
+#include "cuenta/adjuntos.hpp"
 
 #include <benchmark/benchmark.h>
 

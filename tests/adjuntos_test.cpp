@@ -1,4 +1,4 @@
-#include "juego/adjuntos.hpp"
+#include "cuenta/adjuntos.hpp"
 
 #include "soporte/descomprimir.hpp"
 #include "soporte/entorno.hpp"

@@ -6,8 +6,8 @@
 #include "compartido/cuenta.hpp"
 #include "compartido/fivem.hpp"
 #include "compartido/sesion.hpp"
+#include "cuenta/adjuntos.hpp"
 #include "plataforma/comando.hpp"
-#include "juego/adjuntos.hpp"
 #include "nucleo/comun.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "juego/adjuntos.hpp"
+#include "cuenta/adjuntos.hpp"
 
 #include "base/gzip.hpp"
 #include "plataforma/sistema.hpp"

@@ -3,9 +3,7 @@
 #include "actualizador/estado.hpp"
 #include "base/texto.hpp"
 #include "compartido/api.hpp"
-#include "compartido/cuenta.hpp"
 #include "compartido/fivem.hpp"
-#include "compartido/sesion.hpp"
 #include "comunidad/avisos.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
@@ -46,33 +44,6 @@ Json estado_servidor(Json respuesta, std::optional<std::pair<Json, std::int64_t>
     }
     if (ultimo && ahora - ultimo->second < vida_estado_ms) return ultimo->first;
     return nullptr;
-}
-
-asio::awaitable<Json> refrescar_usuario() {
-    // Taken before the file is read: an answer for a session that was cleared or
-    // replaced meanwhile belongs to nobody.
-    const std::uint64_t generacion = bloquear_estado_datos()->generacion_sesion;
-    auto token = leer_sesion();
-    if (!token) {
-        olvidar_cuenta();
-        co_return nullptr;
-    }
-    auto respuesta = co_await pedir_api(false, "/api/launcher/yo", std::move(token), std::nullopt, std::chrono::seconds(8));
-    if (respuesta && respuesta->estado == 200) {
-        if (es_verdadero(miembro(respuesta->cuerpo, "usuario"))) {
-            auto estado = bloquear_estado_datos();
-            if (estado->generacion_sesion == generacion) estado->cuenta = std::move(respuesta->cuerpo);
-        }
-    } else if (respuesta && respuesta->estado == 401 && bloquear_estado_datos()->generacion_sesion == generacion) {
-        guardar_sesion(std::nullopt);
-        olvidar_cuenta();
-    }
-
-    auto cuenta = clonar_cuenta();
-    // A player who is no longer a tester loses the test channel and the test server.
-    if (cuenta && !es_tester() && ajuste_bool("versionesPrueba"))
-        guardar_ajustes(Json{{"versionesPrueba", false}, {"servidorPruebas", false}});
-    co_return cuenta ? std::move(*cuenta) : Json();
 }
 
 asio::awaitable<void> refrescar_datos() {

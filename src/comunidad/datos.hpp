@@ -1,5 +1,5 @@
-// The community data: refreshing it from the web API, the player's record, and the
-// combined record that the page shows.
+// The community data: refreshing it from the web API, and the combined record that the
+// page shows.
 #pragma once
 
 #include "base/json.hpp"
@@ -15,10 +15,6 @@ namespace tkvl {
 // Keys in this order: version, launcher, estado, novedades, t (absent before the first
 // refresh), conexion, fivem, carpetaFivem, ajustes, actualizacion, cuenta, portable.
 using RegistroDatos = Json;
-
-// Reads the signed-in player's record into the account value; yields a copy of the
-// account stored afterwards, or null.
-asio::awaitable<Json> refrescar_usuario();
 
 // One full refresh of the launcher record, the server state and the news; the notices
 // and the action of `al_refrescar_datos` run once the new record is stored.

@@ -3,6 +3,7 @@
 #include "actualizador/estado.hpp"
 #include "base/tareas.hpp"
 #include "compartido/api.hpp"
+#include "compartido/cuenta.hpp"
 #include "comunidad/datos.hpp"
 #include "nucleo/comun.hpp"
 

@@ -8,7 +8,6 @@
 #include "base/texto.hpp"
 #include "compartido/cuenta.hpp"
 #include "compartido/sesion.hpp"
-#include "comunidad/datos.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/ventana.hpp"
 

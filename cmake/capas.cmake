@@ -27,7 +27,7 @@ set(tabla
 # wiring in aplicacion/ hands one a callback into the other. Sideways arrows allowed,
 # as "from>to":
 set(subsistemas comunidad juego cuenta actualizador)
-set(de_lado "comunidad>actualizador" "actualizador>comunidad")
+set(de_lado "comunidad>actualizador")
 
 # The Linux libraries keep the system to themselves: no other area may include a GTK,
 # GLib, WebKit or POSIX header, in either include form.

@@ -1,5 +1,6 @@
 #include "comunidad/avisos.hpp"
 
+#include "compartido/notificacion.hpp"
 #include "nucleo/ajustes.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/entorno.hpp"

@@ -1,7 +1,7 @@
 #include "aplicacion/eventos_ventana.hpp"
 
 #include "aplicacion/bandeja.hpp"
-#include "comunidad/avisos.hpp"
+#include "compartido/notificacion.hpp"
 #include "comunidad/enlaces.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"

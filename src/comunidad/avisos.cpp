@@ -1,8 +1,8 @@
 #include "comunidad/avisos.hpp"
 
+#include "compartido/notificacion.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
-#include "nucleo/ventana.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -124,21 +124,5 @@ void revisar_avisos(const std::optional<CacheWeb>& anterior, const CacheWeb& nue
     avisar_novedades(*anterior, nuevo, ajustes);
     avisar_eventos(nuevo, ajustes, ahora);
 }
-
-void avisar(std::string titulo, std::string cuerpo) {
-    app().en_hilo_principal(
-        [titulo = std::move(titulo), cuerpo = std::move(cuerpo)]() mutable { notificar(std::move(titulo), std::move(cuerpo)); });
-}
-
-void avisar_actualizado(std::string cuerpo) {
-    if (ajuste_bool("avisos")) avisar("Launcher actualizado", std::move(cuerpo));
-}
-
-void notificar(std::string titulo, std::string cuerpo) {
-    if (const auto fallo = app().notificar(std::move(titulo), std::move(cuerpo), al_activar_aviso))
-        escribir_log("aviso de Windows: " + *fallo);
-}
-
-void al_activar_aviso() { mostrar_ventana(); }
 
 }  // namespace tkvl

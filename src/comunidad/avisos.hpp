@@ -34,12 +34,4 @@ EventosAvisados& eventos_avisados();
 // when missing), and the compact JSON of `inicio`.
 std::string clave_aviso(const Json& evento);
 
-// Any thread; returns without waiting for the notification.
-void avisar(std::string titulo, std::string cuerpo);
-// "Launcher actualizado" with this body, when notifications are wanted.
-void avisar_actualizado(std::string cuerpo);
-// Main thread only.
-void notificar(std::string titulo, std::string cuerpo);
-void al_activar_aviso();
-
 }  // namespace tkvl

@@ -1,38 +1,22 @@
-// The update record that the page shows and the event `actualizacion` carries.
+// The update check's state: the running check, the hourly re-check and the prepared
+// installer. The record the page shows is in compartido/actualizacion.
 #pragma once
 
 #include "actualizador/buscar.hpp"
 #include "base/json.hpp"
+#include "compartido/actualizacion.hpp"
 #include "plataforma/archivo.hpp"
 
 #include <asio/awaitable.hpp>
 
 #include <chrono>
 #include <filesystem>
-#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tkvl {
-
-// An object with `estado` and, once reported, `version` and `porcentaje`.
-using EstadoActualizacion = Json;
-
-// {"estado": "buscando"} in an installed copy, {"estado": "manual"} in a portable one.
-EstadoActualizacion estado_inicial_actualizacion();
-
-// Merges the changes' keys into the record (existing keys keep their place, new ones
-// go last, none is removed) and pushes the whole record to the main window. A value
-// that is not an object changes nothing; the record is pushed all the same.
-void emitir_actualizacion(Json cambios);
-
-// Whether the record's `estado` is a string equal to one of the texts.
-bool estado_actualizacion(std::initializer_list<std::string_view> estados);
-
-// A copy of the whole record, taken under its lock.
-EstadoActualizacion clonar_actualizacion();
 
 // Starts an update check unless the copy is portable or a check is running.
 void iniciar_actualizacion();

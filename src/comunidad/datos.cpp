@@ -1,7 +1,7 @@
 #include "comunidad/datos.hpp"
 
-#include "actualizador/estado.hpp"
 #include "base/texto.hpp"
+#include "compartido/actualizacion.hpp"
 #include "compartido/api.hpp"
 #include "compartido/fivem.hpp"
 #include "comunidad/avisos.hpp"

@@ -23,11 +23,12 @@ set(tabla
   "interfaz     interfaz/                   base plataforma nucleo compartido comunidad juego cuenta actualizador aplicacion"
   "main         main.cpp                    base plataforma nucleo compartido comunidad juego cuenta actualizador aplicacion interfaz"
 )
-# The subsystems sit side by side: what two of them share lives in compartido/, or the
-# wiring in aplicacion/ hands one a callback into the other. Sideways arrows allowed,
-# as "from>to":
+# The subsystems sit side by side and never include each other: what two of them share
+# lives in compartido/, and what crosses from one to another (the start-up tasks, the
+# tray's rebuild after a refresh) is wired in aplicacion/. Sideways arrows allowed, as
+# "from>to": none.
 set(subsistemas comunidad juego cuenta actualizador)
-set(de_lado "comunidad>actualizador")
+set(de_lado)
 
 # The Linux libraries keep the system to themselves: no other area may include a GTK,
 # GLib, WebKit or POSIX header, in either include form.

@@ -1,4 +1,4 @@
-#include "comunidad/tareas.hpp"
+#include "aplicacion/tareas.hpp"
 
 #include "actualizador/estado.hpp"
 #include "base/tareas.hpp"

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace tkvl {
 namespace {
 
@@ -24,6 +27,35 @@ TEST(Utf8ConReemplazo, CadaByteInvalidoEsUnReemplazo) {
     for (const auto& caso : casos) {
         EXPECT_EQ(utf8_con_reemplazo(caso.bytes), caso.texto) << caso.nombre;
         EXPECT_TRUE(utf8_valido(utf8_con_reemplazo(caso.bytes))) << caso.nombre;
+    }
+}
+
+TEST(PuntoUtf8, UnPuntoPorSecuenciaValidaYUnReemplazoPorByteInvalido) {
+    using Puntos = std::vector<std::pair<char32_t, std::size_t>>;
+    const struct {
+        const char* nombre;
+        std::string bytes;
+        Puntos puntos;
+    } casos[] = {
+        {"ASCII y control", "a\t", {{'a', 1}, {'\t', 1}}},
+        {"dos, tres y cuatro bytes", "ñ€\U0001F600", {{0xF1, 2}, {0x20AC, 3}, {0x1F600, 4}}},
+        {"los extremos", "\x7F\xC2\x80\xF4\x8F\xBF\xBF", {{0x7F, 1}, {0x80, 2}, {0x10FFFF, 4}}},
+        {"continuación suelta", "\x80" "a", {{0xFFFD, 1}, {'a', 1}}},
+        {"cortada al final", "\xE2\x82", {{0xFFFD, 1}, {0xFFFD, 1}}},
+        {"cortada por ASCII", "\xE2" "a", {{0xFFFD, 1}, {'a', 1}}},
+        {"sobrelarga", "\xC0\xAF\xE0\x80\xAF", {{0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}}},
+        {"sustituto", "\xED\xA0\x80", {{0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}}},
+        {"más allá de U+10FFFF", "\xF4\x90\x80\x80", {{0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}}},
+        {"byte que nunca empieza nada", "\xFF\xF8", {{0xFFFD, 1}, {0xFFFD, 1}}},
+    };
+    for (const auto& caso : casos) {
+        Puntos leidos;
+        for (std::size_t i = 0; i < caso.bytes.size();) {
+            const auto p = punto_utf8(caso.bytes, i);
+            leidos.emplace_back(p.punto, p.bytes);
+            i += p.bytes;
+        }
+        EXPECT_EQ(leidos, caso.puntos) << caso.nombre;
     }
 }
 

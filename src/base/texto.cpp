@@ -66,6 +66,15 @@ void anadir_utf8_con_reemplazo(std::string& destino, std::string_view bytes) {
     destino.append(bytes.substr(copiado));
 }
 
+PuntoUtf8 punto_utf8(std::string_view texto, std::size_t i) {
+    const auto c = static_cast<std::uint8_t>(texto[i]);
+    const std::size_t n = secuencia(texto, i);
+    if (n == 0) return {0xFFFD, 1};
+    char32_t punto = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) punto = (punto << 6) | (static_cast<std::uint8_t>(texto[i + k]) & 0x3F);
+    return {punto, n};
+}
+
 std::string utf8_con_reemplazo(std::string_view bytes) {
     std::string salida;
     salida.reserve(bytes.size());

@@ -1,4 +1,4 @@
-// UTF-8 checks and UTF-16 counting.
+// UTF-8 checks, code points and characters, white space, and UTF-16 counting.
 #pragma once
 
 #include <cstddef>
@@ -17,5 +17,15 @@ std::size_t unidades_utf16(std::string_view texto);
 std::string utf8_con_reemplazo(std::string_view bytes);
 // The same, appended to `destino`.
 void anadir_utf8_con_reemplazo(std::string& destino, std::string_view bytes);
+
+struct PuntoUtf8 {
+    char32_t punto;
+    std::size_t bytes;
+};
+
+// The code point that starts at byte `i` (below the size), read as strictly as
+// utf8_valido. A byte that starts no valid sequence reads as U+FFFD and takes one byte,
+// so that a walk over any bytes meets what utf8_con_reemplazo would give.
+PuntoUtf8 punto_utf8(std::string_view texto, std::size_t i);
 
 }  // namespace tkvl

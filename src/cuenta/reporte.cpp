@@ -22,20 +22,6 @@ namespace {
 constexpr std::size_t limite_titulo = 100;
 constexpr std::size_t limite_texto = 2'900;
 
-struct Caracter {
-    std::uint32_t punto;  // U+FFFD for a byte that is not valid UTF-8
-    std::size_t bytes;
-};
-
-Caracter caracter_en(std::string_view texto, std::size_t i) {
-    const auto c = static_cast<unsigned char>(texto[i]);
-    const std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (n == 1 || i + n > texto.size() || !utf8_valido(texto.substr(i, n))) return {c < 0x80 ? c : 0xFFFDu, 1};
-    std::uint32_t punto = c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) punto = (punto << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3F);
-    return {punto, n};
-}
-
 // Unicode's White_Space characters.
 bool es_espacio(std::uint32_t p) {
     return (p >= 0x09 && p <= 0x0D) || p == 0x20 || p == 0x85 || p == 0xA0 || p == 0x1680 ||
@@ -45,7 +31,7 @@ bool es_espacio(std::uint32_t p) {
 std::string_view sin_espacios(std::string_view texto) {
     std::size_t inicio = texto.size(), fin = 0;
     for (std::size_t i = 0; i < texto.size();) {
-        const auto c = caracter_en(texto, i);
+        const auto c = punto_utf8(texto, i);
         if (!es_espacio(c.punto)) {
             inicio = std::min(inicio, i);
             fin = i + c.bytes;
@@ -68,7 +54,7 @@ Json fallo(std::string texto) { return Json{{"ok", false}, {"error", std::move(t
 std::string recortar_utf16(std::string_view texto, std::size_t limite) {
     std::size_t unidades = 0, i = 0;
     while (i < texto.size()) {
-        const auto c = caracter_en(texto, i);
+        const auto c = punto_utf8(texto, i);
         const std::size_t propias = c.bytes == 4 ? 2 : 1;
         if (unidades + propias > limite) break;
         unidades += propias;

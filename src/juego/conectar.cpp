@@ -45,17 +45,13 @@ Json fallo(std::string_view error) { return Json{{"ok", false}, {"error", error}
 
 bool ajuste_verdadero(const Json& ajustes, const char* clave) { return es_verdadero(miembro(ajustes, clave)); }
 
-// Code points of valid UTF-8 text.
+// Code points of the text, an invalid byte read as U+FFFD.
 template <class F>
 void por_punto(std::string_view texto, F hacer) {
     for (std::size_t i = 0; i < texto.size();) {
-        const auto c = static_cast<unsigned char>(texto[i]);
-        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t punto = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (std::size_t k = 1; k < n && i + k < texto.size(); ++k)
-            punto = (punto << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3F);
-        hacer(punto);
-        i += n;
+        const auto c = punto_utf8(texto, i);
+        hacer(c.punto);
+        i += c.bytes;
     }
 }
 
@@ -67,7 +63,7 @@ bool es_blanco(char32_t c) {
 
 bool necesita_comillas(std::string_view argumento) {
     bool necesita = false;
-    por_punto(utf8_con_reemplazo(argumento), [&](char32_t c) { necesita = necesita || c == '"' || es_blanco(c); });
+    por_punto(argumento, [&](char32_t c) { necesita = necesita || c == '"' || es_blanco(c); });
     return necesita;
 }
 
@@ -163,7 +159,7 @@ std::string utf16le_powershell(std::string_view texto) {
         bytes.push_back(static_cast<char>(u & 0xFF));
         bytes.push_back(static_cast<char>((u >> 8) & 0xFF));
     };
-    por_punto(utf8_con_reemplazo(texto), [&](char32_t c) {
+    por_punto(texto, [&](char32_t c) {
         if (c < 0x10000) return unidad(c);
         c -= 0x10000;
         unidad(0xD800 + (c >> 10));

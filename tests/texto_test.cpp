@@ -59,5 +59,27 @@ TEST(PuntoUtf8, UnPuntoPorSecuenciaValidaYUnReemplazoPorByteInvalido) {
     }
 }
 
+TEST(Caracteres, LosPrimerosYLosUltimosSinPartirNinguno) {
+    const struct {
+        const char* nombre;
+        std::string texto;
+        std::size_t n;
+        std::string primeros, ultimos;
+    } casos[] = {
+        {"ASCII", "abcd", 2, "ab", "cd"},
+        {"ninguno", "abcd", 0, "", ""},
+        {"más de los que hay", "ab", 5, "ab", "ab"},
+        {"varios bytes cuentan uno", "ñ€\U0001F600x", 2, "ñ€", "\U0001F600x"},
+        {"continuación suelta va con el anterior", "a\x80" "b\x80", 1, "a\x80", "b\x80"},
+        {"byte de inicio suelto cuenta uno", "\xFF" "ab\xE2", 2, "\xFF" "a", "b\xE2"},
+        {"continuación al principio", "\x80\x80" "a", 3, "\x80\x80" "a", "\x80\x80" "a"},
+        {"vacío", "", 3, "", ""},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(primeros_caracteres(caso.texto, caso.n), caso.primeros) << caso.nombre;
+        EXPECT_EQ(ultimos_caracteres(caso.texto, caso.n), caso.ultimos) << caso.nombre;
+    }
+}
+
 }  // namespace
 }  // namespace tkvl

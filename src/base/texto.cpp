@@ -75,6 +75,25 @@ PuntoUtf8 punto_utf8(std::string_view texto, std::size_t i) {
     return {punto, n};
 }
 
+std::string_view primeros_caracteres(std::string_view texto, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t vistos = 0; i < texto.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(texto[i]);
+        if ((byte & 0xC0) == 0x80) continue;
+        if (vistos++ == n) break;
+    }
+    return texto.substr(0, i);
+}
+
+std::string_view ultimos_caracteres(std::string_view texto, std::size_t n) {
+    std::size_t inicio = texto.size();
+    for (std::size_t contados = 0; inicio > 0 && contados < n;) {
+        --inicio;
+        if ((static_cast<std::uint8_t>(texto[inicio]) & 0xC0) != 0x80) ++contados;
+    }
+    return texto.substr(inicio);
+}
+
 std::string utf8_con_reemplazo(std::string_view bytes) {
     std::string salida;
     salida.reserve(bytes.size());

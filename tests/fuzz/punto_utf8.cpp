@@ -1,7 +1,10 @@
 // Any bytes: the code points read one by one cover every byte, are never surrogates nor
-// past U+10FFFF, and written back as UTF-8 give what utf8_con_reemplazo gives.
+// past U+10FFFF, and written back as UTF-8 give what utf8_con_reemplazo gives. The first
+// and last characters are a prefix and a suffix, and on valid text as many whole
+// characters as asked for (or all).
 #include "base/texto.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,5 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
         i += p.bytes;
     }
     if (vuelta != tkvl::utf8_con_reemplazo(texto)) __builtin_trap();
+
+    const std::size_t n = tamano > 0 ? datos[0] % 16 : 0;
+    const auto primeros = tkvl::primeros_caracteres(texto, n);
+    const auto ultimos = tkvl::ultimos_caracteres(texto, n);
+    if (!texto.starts_with(primeros) || !texto.ends_with(ultimos)) __builtin_trap();
+    if (tkvl::utf8_valido(texto)) {
+        const auto contar = [](std::string_view t) {
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < t.size(); i += tkvl::punto_utf8(t, i).bytes) ++k;
+            return k;
+        };
+        const std::size_t todos = contar(texto);
+        if (!tkvl::utf8_valido(primeros) || !tkvl::utf8_valido(ultimos)) __builtin_trap();
+        if (contar(primeros) != std::min(n, todos) || contar(ultimos) != std::min(n, todos)) __builtin_trap();
+    }
     return 0;
 }

@@ -81,5 +81,18 @@ TEST(Caracteres, LosPrimerosYLosUltimosSinPartirNinguno) {
     }
 }
 
+TEST(EspacioUnicode, LosVeinticincoDeWhiteSpaceYNingunoMas) {
+    // Unicode's PropList.txt: 0009..000D, 0020, 0085, 00A0, 1680, 2000..200A, 2028, 2029,
+    // 202F, 205F, 3000.
+    std::size_t espacios = 0;
+    for (char32_t p = 0; p <= 0x10FFFF; ++p) espacios += es_espacio_unicode(p);
+    EXPECT_EQ(espacios, 25u);
+    for (char32_t p : {0x09, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000})
+        EXPECT_TRUE(es_espacio_unicode(p)) << std::hex << static_cast<unsigned>(p);
+    // Format characters and the old Mongolian vowel separator are not white space.
+    for (char32_t p : {0x08, 0x0E, 0x1C, 0x84, 0x180E, 0x200B, 0x2060, 0xFEFF, 0xFFFD})
+        EXPECT_FALSE(es_espacio_unicode(p)) << std::hex << static_cast<unsigned>(p);
+}
+
 }  // namespace
 }  // namespace tkvl

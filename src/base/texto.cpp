@@ -75,6 +75,11 @@ PuntoUtf8 punto_utf8(std::string_view texto, std::size_t i) {
     return {punto, n};
 }
 
+bool es_espacio_unicode(char32_t p) {
+    return (p >= 0x09 && p <= 0x0D) || p == 0x20 || p == 0x85 || p == 0xA0 || p == 0x1680 ||
+           (p >= 0x2000 && p <= 0x200A) || p == 0x2028 || p == 0x2029 || p == 0x202F || p == 0x205F || p == 0x3000;
+}
+
 std::string_view primeros_caracteres(std::string_view texto, std::size_t n) {
     std::size_t i = 0;
     for (std::size_t vistos = 0; i < texto.size(); ++i) {

@@ -28,6 +28,9 @@ struct PuntoUtf8 {
 // so that a walk over any bytes meets what utf8_con_reemplazo would give.
 PuntoUtf8 punto_utf8(std::string_view texto, std::size_t i);
 
+// Unicode's White_Space property.
+bool es_espacio_unicode(char32_t punto);
+
 // The first and the last `n` characters, where every byte that is not a continuation
 // byte starts one: exact on valid UTF-8, and cheap on any bytes (a stray continuation
 // byte goes with the character before it).

@@ -22,17 +22,11 @@ namespace {
 constexpr std::size_t limite_titulo = 100;
 constexpr std::size_t limite_texto = 2'900;
 
-// Unicode's White_Space characters.
-bool es_espacio(std::uint32_t p) {
-    return (p >= 0x09 && p <= 0x0D) || p == 0x20 || p == 0x85 || p == 0xA0 || p == 0x1680 ||
-           (p >= 0x2000 && p <= 0x200A) || p == 0x2028 || p == 0x2029 || p == 0x202F || p == 0x205F || p == 0x3000;
-}
-
 std::string_view sin_espacios(std::string_view texto) {
     std::size_t inicio = texto.size(), fin = 0;
     for (std::size_t i = 0; i < texto.size();) {
         const auto c = punto_utf8(texto, i);
-        if (!es_espacio(c.punto)) {
+        if (!es_espacio_unicode(c.punto)) {
             inicio = std::min(inicio, i);
             fin = i + c.bytes;
         }

@@ -55,15 +55,9 @@ void por_punto(std::string_view texto, F hacer) {
     }
 }
 
-// The White_Space property of Unicode.
-bool es_blanco(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 bool necesita_comillas(std::string_view argumento) {
     bool necesita = false;
-    por_punto(argumento, [&](char32_t c) { necesita = necesita || c == '"' || es_blanco(c); });
+    por_punto(argumento, [&](char32_t c) { necesita = necesita || c == '"' || es_espacio_unicode(c); });
     return necesita;
 }
 

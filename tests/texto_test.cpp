@@ -94,5 +94,26 @@ TEST(EspacioUnicode, LosVeinticincoDeWhiteSpaceYNingunoMas) {
         EXPECT_FALSE(es_espacio_unicode(p)) << std::hex << static_cast<unsigned>(p);
 }
 
+TEST(RecortarEspacios, UnicodeOSoloASCII) {
+    const struct {
+        const char* nombre;
+        std::string texto, unicode, ascii;
+    } casos[] = {
+        {"blancos", "  a b  ", "a b", "a b"},
+        {"controles de espacio", "\t\n\v\f\r a \r\n", "a", "a"},
+        {"sin espacios", "a", "a", "a"},
+        {"solo espacios", " \t ", "", ""},
+        {"vacío", "", "", ""},
+        {"no separable y NEL", "\u00A0a\u0085", "a", "\u00A0a\u0085"},
+        {"ideográfico y de línea", "\u3000\u2028 x\u2029", "x", "\u3000\u2028 x\u2029"},
+        {"anchura cero no es espacio", "\u200Ba\uFEFF", "\u200Ba\uFEFF", "\u200Ba\uFEFF"},
+        {"byte inválido no es espacio", " \xFF\x85 ", "\xFF\x85", "\xFF\x85"},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(recortar_espacios_unicode(caso.texto), caso.unicode) << caso.nombre;
+        EXPECT_EQ(recortar_espacios_ascii(caso.texto), caso.ascii) << caso.nombre;
+    }
+}
+
 }  // namespace
 }  // namespace tkvl

@@ -8,6 +8,7 @@
 #include "base/descarga.hpp"
 #include "base/estado_http.hpp"
 #include "base/semver.hpp"
+#include "base/texto.hpp"
 #include "comunidad/avisos.hpp"
 #include "cuenta/cuenta.hpp"
 #include "cuenta/sesion.hpp"
@@ -28,14 +29,6 @@ namespace {
 
 constexpr std::chrono::seconds limite_descripcion{20};
 constexpr std::size_t bloque_relectura = 8192;
-
-bool es_blanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view recortar(std::string_view texto) {
-    while (!texto.empty() && es_blanco(texto.front())) texto.remove_prefix(1);
-    while (!texto.empty() && es_blanco(texto.back())) texto.remove_suffix(1);
-    return texto;
-}
 
 bool es_comilla(char c) { return c == '\'' || c == '"'; }
 
@@ -167,7 +160,7 @@ std::optional<std::string> campo_yml(std::string_view texto, std::string_view pa
     if (!expresion.ok() || expresion.NumberOfCapturingGroups() < 1) return std::nullopt;
     re2::StringPiece capturado;
     if (!RE2::PartialMatch(texto, expresion, &capturado)) return std::nullopt;
-    std::string_view grupo = recortar(std::string_view(capturado.data(), capturado.size()));
+    std::string_view grupo = recortar_espacios_ascii(std::string_view(capturado.data(), capturado.size()));
     while (!grupo.empty() && es_comilla(grupo.front())) grupo.remove_prefix(1);
     while (!grupo.empty() && es_comilla(grupo.back())) grupo.remove_suffix(1);
     return std::string(grupo);

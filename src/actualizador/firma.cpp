@@ -31,13 +31,6 @@ const RE2& regex_firma() {
     return patron;
 }
 
-std::string_view recortar(std::string_view texto) {
-    constexpr std::string_view blancos = " \t\n\r\f\v";
-    const auto desde = texto.find_first_not_of(blancos);
-    if (desde == std::string_view::npos) return {};
-    return texto.substr(desde, texto.find_last_not_of(blancos) - desde + 1);
-}
-
 bool alguna_clave_acepta(const std::vector<std::string>& claves, std::string_view mensaje,
                          std::span<const std::uint8_t, 64> firma) {
     for (const auto& texto : claves) {
@@ -90,7 +83,7 @@ asio::awaitable<std::optional<std::string>> comprobar_firma(const std::string& i
         co_return borrar_sin_error(parcial, "la " + version + " no trae firma (" + estado_http(*estado) + ")");
 
     const std::string_view cuerpo = resultado ? std::string_view(resultado.respuesta->cuerpo) : std::string_view();
-    const std::string_view texto = recortar(primeros_caracteres(cuerpo, caracteres_leidos));
+    const std::string_view texto = recortar_espacios_ascii(primeros_caracteres(cuerpo, caracteres_leidos));
     if (RE2::FullMatch(texto, regex_firma())) {
         const auto firma = decodificar_base64(texto);
         if (firma && firma->size() == 64 &&

@@ -1,5 +1,6 @@
 #include "base/texto.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tkvl {
@@ -78,6 +79,26 @@ PuntoUtf8 punto_utf8(std::string_view texto, std::size_t i) {
 bool es_espacio_unicode(char32_t p) {
     return (p >= 0x09 && p <= 0x0D) || p == 0x20 || p == 0x85 || p == 0xA0 || p == 0x1680 ||
            (p >= 0x2000 && p <= 0x200A) || p == 0x2028 || p == 0x2029 || p == 0x202F || p == 0x205F || p == 0x3000;
+}
+
+std::string_view recortar_espacios_unicode(std::string_view texto) {
+    std::size_t inicio = texto.size(), fin = 0;
+    for (std::size_t i = 0; i < texto.size();) {
+        const auto c = punto_utf8(texto, i);
+        if (!es_espacio_unicode(c.punto)) {
+            inicio = std::min(inicio, i);
+            fin = i + c.bytes;
+        }
+        i += c.bytes;
+    }
+    return inicio < fin ? texto.substr(inicio, fin - inicio) : std::string_view();
+}
+
+std::string_view recortar_espacios_ascii(std::string_view texto) {
+    constexpr std::string_view blancos = " \t\n\r\f\v";
+    const auto desde = texto.find_first_not_of(blancos);
+    if (desde == std::string_view::npos) return {};
+    return texto.substr(desde, texto.find_last_not_of(blancos) - desde + 1);
 }
 
 std::string_view primeros_caracteres(std::string_view texto, std::size_t n) {

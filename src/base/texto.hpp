@@ -31,6 +31,12 @@ PuntoUtf8 punto_utf8(std::string_view texto, std::size_t i);
 // Unicode's White_Space property.
 bool es_espacio_unicode(char32_t punto);
 
+// Without white space at both ends. The Unicode form trims White_Space characters (an
+// invalid byte is none); the ASCII form only blank, tab, line feed, vertical tab, form
+// feed and carriage return, for texts whose content must be ASCII anyway.
+std::string_view recortar_espacios_unicode(std::string_view texto);
+std::string_view recortar_espacios_ascii(std::string_view texto);
+
 // The first and the last `n` characters, where every byte that is not a continuation
 // byte starts one: exact on valid UTF-8, and cheap on any bytes (a stray continuation
 // byte goes with the character before it).

@@ -22,23 +22,10 @@ namespace {
 constexpr std::size_t limite_titulo = 100;
 constexpr std::size_t limite_texto = 2'900;
 
-std::string_view sin_espacios(std::string_view texto) {
-    std::size_t inicio = texto.size(), fin = 0;
-    for (std::size_t i = 0; i < texto.size();) {
-        const auto c = punto_utf8(texto, i);
-        if (!es_espacio_unicode(c.punto)) {
-            inicio = std::min(inicio, i);
-            fin = i + c.bytes;
-        }
-        i += c.bytes;
-    }
-    return inicio < fin ? texto.substr(inicio, fin - inicio) : std::string_view();
-}
-
 std::string texto_de(const Json& datos, const char* clave, std::size_t limite) {
     const Json& valor = miembro(datos, clave);
     if (!valor.is_string()) return {};
-    return recortar_utf16(sin_espacios(valor.get_ref<const std::string&>()), limite);
+    return recortar_utf16(recortar_espacios_unicode(valor.get_ref<const std::string&>()), limite);
 }
 
 Json fallo(std::string texto) { return Json{{"ok", false}, {"error", std::move(texto)}}; }
@@ -65,7 +52,7 @@ std::string resumen_equipo(const plataforma::DatosEquipo& equipo, bool fivem, co
     const std::uint64_t gib = 1ull << 30, memoria = equipo.memoria.value_or(0);
     partes.push_back(std::to_string(memoria / gib + (memoria % gib >= gib / 2 ? 1 : 0)) + " GB de RAM");
     if (equipo.procesador) {
-        const auto nombre = sin_espacios(*equipo.procesador);
+        const auto nombre = recortar_espacios_unicode(*equipo.procesador);
         if (!nombre.empty()) partes.emplace_back(nombre);
     }
     partes.push_back(fivem ? "FiveM instalado" : "sin FiveM");

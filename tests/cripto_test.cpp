@@ -27,6 +27,7 @@ TEST(Base64, CodificaConRellenoYDecodificaSoloLaFormaEstricta) {
                     {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
     for (const auto& v : vectores) {
         EXPECT_EQ(codificar_base64(bytes(v.claro)), v.texto) << v.claro;
+        EXPECT_EQ(codificar_base64(std::string_view(v.claro)), v.texto) << v.claro;
         EXPECT_EQ(decodificar_base64(v.texto), bytes(v.claro)) << v.texto;
     }
     for (const char* malo : {"Zg", "Zg=", "Z===", "Zm9v\n", " Zm9v", "Zm-v", "Zm_v", "Zh==", "Zm9=", "=Zm9", "Zg==Zm9v", "Zm=v"})

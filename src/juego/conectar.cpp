@@ -1,5 +1,6 @@
 #include "juego/conectar.hpp"
 
+#include "base/base64.hpp"
 #include "base/tareas.hpp"
 #include "base/texto.hpp"
 #include "comunidad/api.hpp"
@@ -10,8 +11,6 @@
 #include "nucleo/comun.hpp"
 #include "plataforma/lanzamiento.hpp"
 #include "plataforma/procesos.hpp"
-
-#include <openssl/evp.h>
 
 #include <mutex>
 #include <utility>
@@ -163,13 +162,7 @@ std::string utf16le_powershell(std::string_view texto) {
 }
 
 std::string comando_codificado(std::string_view texto) {
-    const std::string bytes = utf16le_powershell(texto);
-    std::string salida(4 * ((bytes.size() + 2) / 3), '\0');
-    const int escritos = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(salida.data()),
-                                         reinterpret_cast<const unsigned char*>(bytes.data()),
-                                         static_cast<int>(bytes.size()));
-    salida.resize(static_cast<std::size_t>(escritos));
-    return salida;
+    return codificar_base64(utf16le_powershell(texto));
 }
 
 std::string_view guion_limpieza() {

@@ -28,8 +28,6 @@ std::string texto_de(const Json& datos, const char* clave, std::size_t limite) {
     return recortar_utf16(recortar_espacios_unicode(valor.get_ref<const std::string&>()), limite);
 }
 
-Json fallo(std::string texto) { return Json{{"ok", false}, {"error", std::move(texto)}}; }
-
 }  // namespace
 
 std::string recortar_utf16(std::string_view texto, std::size_t limite) {
@@ -66,11 +64,11 @@ std::string resumen_equipo(const plataforma::DatosEquipo& equipo, bool fivem, co
 
 asio::awaitable<Json> enviar_reporte(Json datos, std::chrono::milliseconds limite) {
     auto token = leer_sesion();
-    if (!token) co_return fallo("Entra con Discord para mandar reportes.");
+    if (!token) co_return plataforma::respuesta_fallo("Entra con Discord para mandar reportes.");
     auto titulo = texto_de(datos, "titulo", limite_titulo);
     auto texto = texto_de(datos, "texto", limite_texto);
-    if (unidades_utf16(titulo) < 4) co_return fallo("Ponle un título que explique el fallo.");
-    if (unidades_utf16(texto) < 10) co_return fallo("Cuenta un poco más qué ha pasado.");
+    if (unidades_utf16(titulo) < 4) co_return plataforma::respuesta_fallo("Ponle un título que explique el fallo.");
+    if (unidades_utf16(texto) < 10) co_return plataforma::respuesta_fallo("Cuenta un poco más qué ha pasado.");
     const bool log = es_verdadero(miembro(datos, "log"));
     const bool crash = es_verdadero(miembro(datos, "crash"));
 
@@ -91,7 +89,7 @@ asio::awaitable<Json> enviar_reporte(Json datos, std::chrono::milliseconds limit
 
     const auto respuesta =
         co_await pedir_api(true, "/api/launcher/reporte", std::move(token), std::move(cuerpo), limite);
-    if (!respuesta) co_return fallo("No hay conexión con la web. Prueba en un rato.");
+    if (!respuesta) co_return plataforma::respuesta_fallo("No hay conexión con la web. Prueba en un rato.");
     if (respuesta->estado == 401) {
         guardar_sesion(std::nullopt);
         olvidar_cuenta();
@@ -99,8 +97,8 @@ asio::awaitable<Json> enviar_reporte(Json datos, std::chrono::milliseconds limit
     if (es_verdadero(miembro(respuesta->cuerpo, "ok")))
         co_return Json{{"ok", true}, {"id", miembro(respuesta->cuerpo, "id")}, {"adjuntos", adjuntos.etiquetas}};
     if (const Json& error = miembro(respuesta->cuerpo, "error"); error.is_string())
-        co_return fallo(error.get<std::string>());
-    co_return fallo("No se ha podido mandar. Prueba en un rato.");
+        co_return plataforma::respuesta_fallo(error.get<std::string>());
+    co_return plataforma::respuesta_fallo("No se ha podido mandar. Prueba en un rato.");
 }
 
 asio::awaitable<void> reporte(plataforma::LlamadaComando llamada) {

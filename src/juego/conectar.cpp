@@ -9,6 +9,7 @@
 #include "juego/vigilante.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
+#include "plataforma/comando.hpp"
 #include "plataforma/lanzamiento.hpp"
 #include "plataforma/procesos.hpp"
 
@@ -39,8 +40,6 @@ LimitesConectar limites() {
 }
 
 std::int64_t ahora_firmado() { return static_cast<std::int64_t>(ahora_ms()); }
-
-Json fallo(std::string_view error) { return Json{{"ok", false}, {"error", error}}; }
 
 bool ajuste_verdadero(const Json& ajustes, const char* clave) { return es_verdadero(miembro(ajustes, clave)); }
 
@@ -198,12 +197,12 @@ asio::awaitable<Json> conectar() {
     const Json launcher = cache ? cache->launcher : Json();
 
     const auto elegida = elegir_direccion(ajustes, es_tester(), cuenta, launcher, clonar_conexion());
-    if (!elegida.direccion || !direccion_valida(*elegida.direccion)) co_return fallo(sin_direccion);
-    if (!fivem_instalado()) co_return fallo(sin_fivem);
+    if (!elegida.direccion || !direccion_valida(*elegida.direccion)) co_return plataforma::respuesta_fallo(sin_direccion);
+    if (!fivem_instalado()) co_return plataforma::respuesta_fallo(sin_fivem);
     {
         // Signed: a clock set back leaves the last start in the future, and it still counts.
         std::lock_guard bloqueo(cerrojo_arranque);
-        if (ahora_firmado() - ultimo_arranque < guarda_ms) co_return fallo(abriendose);
+        if (ahora_firmado() - ultimo_arranque < guarda_ms) co_return plataforma::respuesta_fallo(abriendose);
         ultimo_arranque = ahora_firmado();
     }
 
@@ -234,7 +233,7 @@ asio::awaitable<Json> conectar() {
             std::lock_guard bloqueo(cerrojo_arranque);
             ultimo_arranque = 0;
         }
-        co_return fallo(no_abre);
+        co_return plataforma::respuesta_fallo(no_abre);
     }
     if (ajuste_verdadero(ajustes, "cerrarAlConectar")) cerrar_al_entrar->store(true);
     co_return Json{{"ok", true}, {"pruebas", elegida.pruebas}};

@@ -57,7 +57,7 @@ TEST(Ed25519, VectorDeRfc8032YFirmasQueNoValen) {
 
 std::string rechazo(std::string_view texto) {
     const auto leida = leer_version_semantica(texto);
-    return std::holds_alternative<std::string>(leida) ? std::get<std::string>(leida) : "";
+    return leida ? "" : leida.fallo();
 }
 
 TEST(VersionSemantica, LeeLasFormasValidasYRechazaLasDemasDiciendoPorQue) {
@@ -72,7 +72,7 @@ TEST(VersionSemantica, LeeLasFormasValidasYRechazaLasDemasDiciendoPorQue) {
 }
 
 TEST(VersionSemantica, PrecedenciaDeLaNorma) {
-    const auto v = [](std::string_view texto) { return std::get<VersionSemantica>(leer_version_semantica(texto)); };
+    const auto v = [](std::string_view texto) { return *leer_version_semantica(texto); };
     // Section 11's example chain, then the cases the update check relies on.
     const std::vector<std::string> orden = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
                                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "2.0.1",

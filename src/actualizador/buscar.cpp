@@ -79,12 +79,12 @@ asio::awaitable<std::variant<Descripcion, std::string>> leer_descripcion(const s
 }
 
 // Steps 7 to 9: true when the offer is newer than the running version.
-std::variant<bool, std::string> es_mas_nueva(const std::string& ofrecida) {
-    auto nueva = leer_version_semantica(ofrecida);
-    if (auto* motivo = std::get_if<std::string>(&nueva)) return *motivo;
-    auto actual = leer_version_semantica(version());
-    if (auto* motivo = std::get_if<std::string>(&actual)) return *motivo;
-    return comparar_precedencia(std::get<VersionSemantica>(nueva), std::get<VersionSemantica>(actual)) > 0;
+Resultado<bool> es_mas_nueva(const std::string& ofrecida) {
+    const auto nueva = leer_version_semantica(ofrecida);
+    if (!nueva) return Fallo{nueva.fallo()};
+    const auto actual = leer_version_semantica(version());
+    if (!actual) return Fallo{actual.fallo()};
+    return comparar_precedencia(*nueva, *actual) > 0;
 }
 
 // The streamed download of steps 13 to 16: status, partial file, size guard, digest,
@@ -188,8 +188,8 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     const std::string& nombre = descripcion.ruta;
 
     const auto nueva = es_mas_nueva(version_nueva);
-    if (auto* motivo = std::get_if<std::string>(&nueva)) co_return *motivo;
-    if (!std::get<bool>(nueva)) {
+    if (!nueva) co_return nueva.fallo();
+    if (!*nueva) {
         descartar_instalador();
         emitir_actualizacion(Json{{"estado", "al-dia"}});
         co_return std::nullopt;

@@ -104,7 +104,7 @@ struct Bajada {
 
     bool empezar(long estado) {
         if (!correcto(estado)) fallo = nombre + ": " + estado_http(estado);
-        else fallo = archivo.crear(parcial);
+        else if (const auto creado = archivo.crear(parcial); !creado) fallo = creado.fallo();
         if (!fallo) volcado.emplace(archivo, suma);
         return !fallo;
     }
@@ -234,7 +234,7 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
         co_return creado ? borrar_sin_error(parcial, std::move(fallo)) : fallo;
     }
 
-    if (auto fallo = bajada->archivo.volcar()) co_return fallo;
+    if (const auto volcado = bajada->archivo.volcar(); !volcado) co_return volcado.fallo();
     const auto digesto = bajada->suma.terminar();
     const std::string hex = hexadecimal(digesto);
     const std::string base64 = codificar_base64(digesto);

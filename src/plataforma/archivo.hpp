@@ -2,6 +2,8 @@
 // starts them. Failures are the system's error text.
 #pragma once
 
+#include "base/resultado.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,11 +24,11 @@ public:
     ArchivoEscritura& operator=(ArchivoEscritura&& otro) noexcept;
 
     // Replaces whatever has that name (a link there is removed, never followed).
-    std::optional<std::string> crear(const std::filesystem::path& ruta);
+    Hecho crear(const std::filesystem::path& ruta);
     // Writes all the bytes or fails.
-    std::optional<std::string> escribir(std::string_view datos);
+    Hecho escribir(std::string_view datos);
     // Hands everything written to the file system.
-    std::optional<std::string> volcar();
+    Hecho volcar();
     void cerrar();
     bool abierto() const { return fd_ >= 0; }
 

@@ -129,15 +129,14 @@ struct Bajada {
 
 // Step 22: the held file read again from its start in 8 KiB blocks; its digest, or the
 // read's error text.
-std::variant<Digesto512, std::string> releer(plataforma::ArchivoRetenido& archivo) {
+Resultado<Digesto512> releer(plataforma::ArchivoRetenido& archivo) {
     Sha512 suma;
     std::array<char, bloque_relectura> bloque;
     while (true) {
-        auto leido = archivo.leer(bloque);
-        if (auto* error = std::get_if<std::string>(&leido)) return std::move(*error);
-        const auto cuantos = std::get<std::size_t>(leido);
-        if (cuantos == 0) return suma.terminar();
-        suma.anadir(std::string_view(bloque.data(), cuantos));
+        const auto leido = archivo.leer(bloque);
+        if (!leido) return Fallo{leido.fallo()};
+        if (*leido == 0) return suma.terminar();
+        suma.anadir(std::string_view(bloque.data(), *leido));
     }
 }
 
@@ -251,10 +250,10 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     std::filesystem::rename(parcial, final, error);
     if (error) co_return error.message();
     plataforma::ArchivoRetenido archivo;
-    if (auto fallo = archivo.abrir(final)) co_return fallo;
-    auto releida = releer(archivo);
-    if (auto* fallo = std::get_if<std::string>(&releida)) co_return std::move(*fallo);
-    if (codificar_base64(std::get<Digesto512>(releida)) != descripcion.sha512) {
+    if (const auto abierto = archivo.abrir(final); !abierto) co_return abierto.fallo();
+    const auto releida = releer(archivo);
+    if (!releida) co_return releida.fallo();
+    if (codificar_base64(*releida) != descripcion.sha512) {
         archivo.cerrar();
         co_return borrar_sin_error(final, "el instalador ha cambiado después de comprobarlo");
     }

@@ -7,11 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace tkvl::plataforma {
 
@@ -49,9 +47,9 @@ public:
     ArchivoRetenido& operator=(ArchivoRetenido&& otro) noexcept;
 
     // A regular file only; a link at the name is refused.
-    std::optional<std::string> abrir(const std::filesystem::path& ruta);
+    Hecho abrir(const std::filesystem::path& ruta);
     // The next bytes into `destino`: how many (0 at the end), or the error text.
-    std::variant<std::size_t, std::string> leer(std::span<char> destino);
+    Resultado<std::size_t> leer(std::span<char> destino);
     void cerrar();
     bool abierto() const { return fd_ >= 0; }
     // The system's handle, for starting the program it holds.

@@ -86,10 +86,10 @@ ArchivoRetenido& ArchivoRetenido::operator=(ArchivoRetenido&& otro) noexcept {
     return *this;
 }
 
-std::optional<std::string> ArchivoRetenido::abrir(const std::filesystem::path& ruta) {
+Hecho ArchivoRetenido::abrir(const std::filesystem::path& ruta) {
     cerrar();
     int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return error_sistema();
+    if (fd < 0) return Fallo{error_sistema()};
     struct stat datos {};
     int codigo = 0;
     if (::fstat(fd, &datos) != 0) codigo = errno;
@@ -98,18 +98,18 @@ std::optional<std::string> ArchivoRetenido::abrir(const std::filesystem::path& r
     else if (::fchmod(fd, S_IRUSR | S_IXUSR) != 0) codigo = errno;
     if (codigo != 0) {
         ::close(fd);
-        return error_sistema(codigo);
+        return Fallo{error_sistema(codigo)};
     }
     fd_ = fd;
-    return std::nullopt;
+    return {};
 }
 
-std::variant<std::size_t, std::string> ArchivoRetenido::leer(std::span<char> destino) {
-    if (fd_ < 0) return error_sistema(EBADF);
+Resultado<std::size_t> ArchivoRetenido::leer(std::span<char> destino) {
+    if (fd_ < 0) return Fallo{error_sistema(EBADF)};
     while (true) {
         const auto leidos = ::read(fd_, destino.data(), destino.size());
         if (leidos >= 0) return static_cast<std::size_t>(leidos);
-        if (errno != EINTR) return error_sistema();
+        if (errno != EINTR) return Fallo{error_sistema()};
     }
 }
 

@@ -7,6 +7,7 @@
 #include "base/cripto.hpp"
 #include "base/descarga.hpp"
 #include "base/estado_http.hpp"
+#include "base/resultado.hpp"
 #include "base/semver.hpp"
 #include "base/texto.hpp"
 #include "comunidad/avisos.hpp"
@@ -22,7 +23,6 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <variant>
 
 namespace tkvl {
 namespace {
@@ -53,18 +53,18 @@ struct Descripcion {
 };
 
 // Steps 1 to 6: the channel's description and what it names.
-asio::awaitable<std::variant<Descripcion, std::string>> leer_descripcion(const std::string& canal, bool beta) {
+asio::awaitable<Resultado<Descripcion>> leer_descripcion(const std::string& canal, bool beta) {
     auto peticion = peticion_descarga(canal + ".yml", beta);
     peticion.limite = limite_descripcion;
     const auto resultado = co_await enviar_en_bloqueo(cliente_http(), std::move(peticion));
     if (!resultado) {
         // The head came and the body did not: a bad status still counts first.
         if (resultado.estado_sin_cuerpo && !correcto(*resultado.estado_sin_cuerpo))
-            co_return canal + ".yml: " + estado_http(*resultado.estado_sin_cuerpo);
-        if (resultado.estado_sin_cuerpo) co_return resultado.error;
-        co_return canal + ".yml: " + resultado.error;
+            co_return Fallo{canal + ".yml: " + estado_http(*resultado.estado_sin_cuerpo)};
+        if (resultado.estado_sin_cuerpo) co_return Fallo{resultado.error};
+        co_return Fallo{canal + ".yml: " + resultado.error};
     }
-    if (!correcto(resultado.respuesta->estado)) co_return canal + ".yml: " + estado_http(resultado.respuesta->estado);
+    if (!correcto(resultado.respuesta->estado)) co_return Fallo{canal + ".yml: " + estado_http(resultado.respuesta->estado)};
     const std::string& texto = resultado.respuesta->cuerpo;
 
     auto version = campo_yml(texto, R"((?m)^version:\s*(.+)$)");
@@ -72,9 +72,9 @@ asio::awaitable<std::variant<Descripcion, std::string>> leer_descripcion(const s
     auto suma = campo_yml(texto, R"((?m)^sha512:\s*(.+)$)");
     const auto tamano_texto = campo_yml(texto, R"((?m)^\s+size:\s*(\d+)\s*$)");
     const auto tamano = tamano_texto ? numero_u64(*tamano_texto) : std::nullopt;
-    if (!version || !ruta || !suma || !tamano) co_return canal + ".yml sin version, path, sha512 o size";
-    if (!RE2::FullMatch(*version, regex_version())) co_return "versión rara en " + canal + ".yml: " + *version;
-    if (*ruta != "ToravelKelvane-Launcher-" + *version + "-instalador.exe") co_return canal + ".yml apunta a " + *ruta;
+    if (!version || !ruta || !suma || !tamano) co_return Fallo{canal + ".yml sin version, path, sha512 o size"};
+    if (!RE2::FullMatch(*version, regex_version())) co_return Fallo{"versión rara en " + canal + ".yml: " + *version};
+    if (*ruta != "ToravelKelvane-Launcher-" + *version + "-instalador.exe") co_return Fallo{canal + ".yml apunta a " + *ruta};
     co_return Descripcion{std::move(*version), std::move(*ruta), std::move(*suma), *tamano};
 }
 
@@ -181,8 +181,8 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     const std::string canal = beta ? "beta" : "latest";
 
     auto leida = co_await leer_descripcion(canal, beta);
-    if (auto* fallo = std::get_if<std::string>(&leida)) co_return std::move(*fallo);
-    const Descripcion descripcion = std::move(std::get<Descripcion>(leida));
+    if (!leida) co_return leida.fallo();
+    const Descripcion descripcion = *std::move(leida);
     const std::string& version_nueva = descripcion.version;
     const std::string& nombre = descripcion.ruta;
 

@@ -27,6 +27,7 @@ TEST(Base64, CodificaConRellenoYDecodificaSoloLaFormaEstricta) {
                     {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
     for (const auto& v : vectores) {
         EXPECT_EQ(codificar_base64(bytes(v.claro)), v.texto) << v.claro;
+        EXPECT_EQ(codificar_base64(std::string_view(v.claro)), v.texto) << v.claro;
         EXPECT_EQ(decodificar_base64(v.texto), bytes(v.claro)) << v.texto;
     }
     for (const char* malo : {"Zg", "Zg=", "Z===", "Zm9v\n", " Zm9v", "Zm-v", "Zm_v", "Zh==", "Zm9=", "=Zm9", "Zg==Zm9v", "Zm=v"})
@@ -56,7 +57,7 @@ TEST(Ed25519, VectorDeRfc8032YFirmasQueNoValen) {
 
 std::string rechazo(std::string_view texto) {
     const auto leida = leer_version_semantica(texto);
-    return std::holds_alternative<std::string>(leida) ? std::get<std::string>(leida) : "";
+    return leida ? "" : leida.fallo();
 }
 
 TEST(VersionSemantica, LeeLasFormasValidasYRechazaLasDemasDiciendoPorQue) {
@@ -71,7 +72,7 @@ TEST(VersionSemantica, LeeLasFormasValidasYRechazaLasDemasDiciendoPorQue) {
 }
 
 TEST(VersionSemantica, PrecedenciaDeLaNorma) {
-    const auto v = [](std::string_view texto) { return std::get<VersionSemantica>(leer_version_semantica(texto)); };
+    const auto v = [](std::string_view texto) { return *leer_version_semantica(texto); };
     // Section 11's example chain, then the cases the update check relies on.
     const std::vector<std::string> orden = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
                                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "2.0.1",

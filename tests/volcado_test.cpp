@@ -13,7 +13,7 @@ TEST(VolcadoParalelo, SumaYEscribeTodoEnOrden) {
     const prueba::CarpetaTemporal carpeta;
     const auto ruta = carpeta.ruta() / "parcial";
     plataforma::ArchivoEscritura archivo;
-    ASSERT_EQ(archivo.crear(ruta), std::nullopt);
+    ASSERT_TRUE(archivo.crear(ruta));
     Sha512 suma;
     std::string todo;
     {

@@ -7,7 +7,9 @@
 #include "base/cripto.hpp"
 #include "base/descarga.hpp"
 #include "base/estado_http.hpp"
+#include "base/resultado.hpp"
 #include "base/semver.hpp"
+#include "base/texto.hpp"
 #include "compartido/cuenta.hpp"
 #include "compartido/notificacion.hpp"
 #include "compartido/sesion.hpp"
@@ -21,21 +23,12 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <variant>
 
 namespace tkvl {
 namespace {
 
 constexpr std::chrono::seconds limite_descripcion{20};
 constexpr std::size_t bloque_relectura = 8192;
-
-bool es_blanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view recortar(std::string_view texto) {
-    while (!texto.empty() && es_blanco(texto.front())) texto.remove_prefix(1);
-    while (!texto.empty() && es_blanco(texto.back())) texto.remove_suffix(1);
-    return texto;
-}
 
 bool es_comilla(char c) { return c == '\'' || c == '"'; }
 
@@ -60,18 +53,18 @@ struct Descripcion {
 };
 
 // Steps 1 to 6: the channel's description and what it names.
-asio::awaitable<std::variant<Descripcion, std::string>> leer_descripcion(const std::string& canal, bool beta) {
+asio::awaitable<Resultado<Descripcion>> leer_descripcion(const std::string& canal, bool beta) {
     auto peticion = peticion_descarga(canal + ".yml", beta);
     peticion.limite = limite_descripcion;
     const auto resultado = co_await enviar_en_bloqueo(cliente_http(), std::move(peticion));
     if (!resultado) {
         // The head came and the body did not: a bad status still counts first.
         if (resultado.estado_sin_cuerpo && !correcto(*resultado.estado_sin_cuerpo))
-            co_return canal + ".yml: " + estado_http(*resultado.estado_sin_cuerpo);
-        if (resultado.estado_sin_cuerpo) co_return resultado.error;
-        co_return canal + ".yml: " + resultado.error;
+            co_return Fallo{canal + ".yml: " + estado_http(*resultado.estado_sin_cuerpo)};
+        if (resultado.estado_sin_cuerpo) co_return Fallo{resultado.error};
+        co_return Fallo{canal + ".yml: " + resultado.error};
     }
-    if (!correcto(resultado.respuesta->estado)) co_return canal + ".yml: " + estado_http(resultado.respuesta->estado);
+    if (!correcto(resultado.respuesta->estado)) co_return Fallo{canal + ".yml: " + estado_http(resultado.respuesta->estado)};
     const std::string& texto = resultado.respuesta->cuerpo;
 
     auto version = campo_yml(texto, R"((?m)^version:\s*(.+)$)");
@@ -79,19 +72,19 @@ asio::awaitable<std::variant<Descripcion, std::string>> leer_descripcion(const s
     auto suma = campo_yml(texto, R"((?m)^sha512:\s*(.+)$)");
     const auto tamano_texto = campo_yml(texto, R"((?m)^\s+size:\s*(\d+)\s*$)");
     const auto tamano = tamano_texto ? numero_u64(*tamano_texto) : std::nullopt;
-    if (!version || !ruta || !suma || !tamano) co_return canal + ".yml sin version, path, sha512 o size";
-    if (!RE2::FullMatch(*version, regex_version())) co_return "versión rara en " + canal + ".yml: " + *version;
-    if (*ruta != "ToravelKelvane-Launcher-" + *version + "-instalador.exe") co_return canal + ".yml apunta a " + *ruta;
+    if (!version || !ruta || !suma || !tamano) co_return Fallo{canal + ".yml sin version, path, sha512 o size"};
+    if (!RE2::FullMatch(*version, regex_version())) co_return Fallo{"versión rara en " + canal + ".yml: " + *version};
+    if (*ruta != "ToravelKelvane-Launcher-" + *version + "-instalador.exe") co_return Fallo{canal + ".yml apunta a " + *ruta};
     co_return Descripcion{std::move(*version), std::move(*ruta), std::move(*suma), *tamano};
 }
 
 // Steps 7 to 9: true when the offer is newer than the running version.
-std::variant<bool, std::string> es_mas_nueva(const std::string& ofrecida) {
-    auto nueva = leer_version_semantica(ofrecida);
-    if (auto* motivo = std::get_if<std::string>(&nueva)) return *motivo;
-    auto actual = leer_version_semantica(version());
-    if (auto* motivo = std::get_if<std::string>(&actual)) return *motivo;
-    return comparar_precedencia(std::get<VersionSemantica>(nueva), std::get<VersionSemantica>(actual)) > 0;
+Resultado<bool> es_mas_nueva(const std::string& ofrecida) {
+    const auto nueva = leer_version_semantica(ofrecida);
+    if (!nueva) return Fallo{nueva.fallo()};
+    const auto actual = leer_version_semantica(version());
+    if (!actual) return Fallo{actual.fallo()};
+    return comparar_precedencia(*nueva, *actual) > 0;
 }
 
 // The streamed download of steps 13 to 16: status, partial file, size guard, digest,
@@ -111,7 +104,7 @@ struct Bajada {
 
     bool empezar(long estado) {
         if (!correcto(estado)) fallo = nombre + ": " + estado_http(estado);
-        else fallo = archivo.crear(parcial);
+        else if (const auto creado = archivo.crear(parcial); !creado) fallo = creado.fallo();
         if (!fallo) volcado.emplace(archivo, suma);
         return !fallo;
     }
@@ -136,15 +129,14 @@ struct Bajada {
 
 // Step 22: the held file read again from its start in 8 KiB blocks; its digest, or the
 // read's error text.
-std::variant<Digesto512, std::string> releer(plataforma::ArchivoRetenido& archivo) {
+Resultado<Digesto512> releer(plataforma::ArchivoRetenido& archivo) {
     Sha512 suma;
     std::array<char, bloque_relectura> bloque;
     while (true) {
-        auto leido = archivo.leer(bloque);
-        if (auto* error = std::get_if<std::string>(&leido)) return std::move(*error);
-        const auto cuantos = std::get<std::size_t>(leido);
-        if (cuantos == 0) return suma.terminar();
-        suma.anadir(std::string_view(bloque.data(), cuantos));
+        const auto leido = archivo.leer(bloque);
+        if (!leido) return Fallo{leido.fallo()};
+        if (*leido == 0) return suma.terminar();
+        suma.anadir(std::string_view(bloque.data(), *leido));
     }
 }
 
@@ -167,7 +159,7 @@ std::optional<std::string> campo_yml(std::string_view texto, std::string_view pa
     if (!expresion.ok() || expresion.NumberOfCapturingGroups() < 1) return std::nullopt;
     re2::StringPiece capturado;
     if (!RE2::PartialMatch(texto, expresion, &capturado)) return std::nullopt;
-    std::string_view grupo = recortar(std::string_view(capturado.data(), capturado.size()));
+    std::string_view grupo = recortar_espacios_ascii(std::string_view(capturado.data(), capturado.size()));
     while (!grupo.empty() && es_comilla(grupo.front())) grupo.remove_prefix(1);
     while (!grupo.empty() && es_comilla(grupo.back())) grupo.remove_suffix(1);
     return std::string(grupo);
@@ -189,14 +181,14 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     const std::string canal = beta ? "beta" : "latest";
 
     auto leida = co_await leer_descripcion(canal, beta);
-    if (auto* fallo = std::get_if<std::string>(&leida)) co_return std::move(*fallo);
-    const Descripcion descripcion = std::move(std::get<Descripcion>(leida));
+    if (!leida) co_return leida.fallo();
+    const Descripcion descripcion = *std::move(leida);
     const std::string& version_nueva = descripcion.version;
     const std::string& nombre = descripcion.ruta;
 
     const auto nueva = es_mas_nueva(version_nueva);
-    if (auto* motivo = std::get_if<std::string>(&nueva)) co_return *motivo;
-    if (!std::get<bool>(nueva)) {
+    if (!nueva) co_return nueva.fallo();
+    if (!*nueva) {
         descartar_instalador();
         emitir_actualizacion(Json{{"estado", "al-dia"}});
         co_return std::nullopt;
@@ -241,7 +233,7 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
         co_return creado ? borrar_sin_error(parcial, std::move(fallo)) : fallo;
     }
 
-    if (auto fallo = bajada->archivo.volcar()) co_return fallo;
+    if (const auto volcado = bajada->archivo.volcar(); !volcado) co_return volcado.fallo();
     const auto digesto = bajada->suma.terminar();
     const std::string hex = hexadecimal(digesto);
     const std::string base64 = codificar_base64(digesto);
@@ -258,10 +250,10 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     std::filesystem::rename(parcial, final, error);
     if (error) co_return error.message();
     plataforma::ArchivoRetenido archivo;
-    if (auto fallo = archivo.abrir(final)) co_return fallo;
-    auto releida = releer(archivo);
-    if (auto* fallo = std::get_if<std::string>(&releida)) co_return std::move(*fallo);
-    if (codificar_base64(std::get<Digesto512>(releida)) != descripcion.sha512) {
+    if (const auto abierto = archivo.abrir(final); !abierto) co_return abierto.fallo();
+    const auto releida = releer(archivo);
+    if (!releida) co_return releida.fallo();
+    if (codificar_base64(*releida) != descripcion.sha512) {
         archivo.cerrar();
         co_return borrar_sin_error(final, "el instalador ha cambiado después de comprobarlo");
     }

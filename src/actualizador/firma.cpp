@@ -6,6 +6,7 @@
 #include "base/estado_http.hpp"
 #include "base/incrustado.hpp"
 #include "base/json.hpp"
+#include "base/texto.hpp"
 #include "nucleo/comun.hpp"
 
 #include <re2/re2.h>
@@ -28,24 +29,6 @@ constexpr std::array<std::uint8_t, 12> prefijo_spki = {0x30, 0x2A, 0x30, 0x05, 0
 const RE2& regex_firma() {
     static const RE2& patron = *new RE2("^[A-Za-z0-9+/]{86}==$");
     return patron;
-}
-
-// The first `cuantos` characters of UTF-8 text (a stray byte counts as one).
-std::string_view primeros_caracteres(std::string_view texto, std::size_t cuantos) {
-    std::size_t i = 0;
-    for (std::size_t vistos = 0; i < texto.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(texto[i]);
-        if ((byte & 0xC0) == 0x80) continue;
-        if (vistos++ == cuantos) break;
-    }
-    return texto.substr(0, i);
-}
-
-std::string_view recortar(std::string_view texto) {
-    constexpr std::string_view blancos = " \t\n\r\f\v";
-    const auto desde = texto.find_first_not_of(blancos);
-    if (desde == std::string_view::npos) return {};
-    return texto.substr(desde, texto.find_last_not_of(blancos) - desde + 1);
 }
 
 bool alguna_clave_acepta(const std::vector<std::string>& claves, std::string_view mensaje,
@@ -100,7 +83,7 @@ asio::awaitable<std::optional<std::string>> comprobar_firma(const std::string& i
         co_return borrar_sin_error(parcial, "la " + version + " no trae firma (" + estado_http(*estado) + ")");
 
     const std::string_view cuerpo = resultado ? std::string_view(resultado.respuesta->cuerpo) : std::string_view();
-    const std::string_view texto = recortar(primeros_caracteres(cuerpo, caracteres_leidos));
+    const std::string_view texto = recortar_espacios_ascii(primeros_caracteres(cuerpo, caracteres_leidos));
     if (RE2::FullMatch(texto, regex_firma())) {
         const auto firma = decodificar_base64(texto);
         if (firma && firma->size() == 64 &&

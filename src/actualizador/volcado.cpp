@@ -57,9 +57,9 @@ void VolcadoParalelo::trabajar() {
             aviso_.notify_all();
         }
         suma_.anadir(std::string_view(bloque));
-        if (auto fallo = archivo_.escribir(bloque)) {
+        if (const auto escrito = archivo_.escribir(bloque); !escrito) {
             std::lock_guard bloqueo(cerrojo_);
-            fallo_ = std::move(fallo);
+            fallo_ = escrito.fallo();
             cola_.clear();
             aviso_.notify_all();
             return;

@@ -35,6 +35,10 @@ std::string codificar_base64(std::span<const std::uint8_t> datos) {
     return texto;
 }
 
+std::string codificar_base64(std::string_view datos) {
+    return codificar_base64(std::span(reinterpret_cast<const std::uint8_t*>(datos.data()), datos.size()));
+}
+
 std::optional<std::vector<std::uint8_t>> decodificar_base64(std::string_view texto) {
     if (texto.size() % 4 != 0) return std::nullopt;
     std::size_t relleno = 0;

@@ -28,20 +28,21 @@ std::vector<std::string_view> partir(std::string_view texto, char separador) {
 }
 
 // A numeric identifier: digits, no leading zero, fits 64 bits.
-std::variant<std::uint64_t, std::string> numero(std::string_view texto, std::string_view que) {
-    if (!solo_cifras(texto)) return "falta el número " + std::string(que);
-    if (texto.size() > 1 && texto.front() == '0') return "el número " + std::string(que) + " empieza por cero";
+Resultado<std::uint64_t> numero(std::string_view texto, std::string_view que) {
+    if (!solo_cifras(texto)) return Fallo{"falta el número " + std::string(que)};
+    if (texto.size() > 1 && texto.front() == '0') return Fallo{"el número " + std::string(que) + " empieza por cero"};
     std::uint64_t valor = 0;
     const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
-    if (error != std::errc() || fin != texto.data() + texto.size()) return "el número " + std::string(que) + " es demasiado grande";
+    if (error != std::errc() || fin != texto.data() + texto.size())
+        return Fallo{"el número " + std::string(que) + " es demasiado grande"};
     return valor;
 }
 
 }  // namespace
 
-std::variant<VersionSemantica, std::string> leer_version_semantica(std::string_view texto) {
+Resultado<VersionSemantica> leer_version_semantica(std::string_view texto) {
     const auto rechazo = [&](const std::string& motivo) {
-        return "versión no válida «" + std::string(texto) + "»: " + motivo;
+        return Fallo{"versión no válida «" + std::string(texto) + "»: " + motivo};
     };
     VersionSemantica version;
     std::string_view resto = texto;
@@ -66,9 +67,9 @@ std::variant<VersionSemantica, std::string> leer_version_semantica(std::string_v
     const std::string_view nombres[] = {"mayor", "menor", "de parche"};
     std::uint64_t* destinos[] = {&version.mayor, &version.menor, &version.parche};
     for (std::size_t i = 0; i < 3; ++i) {
-        auto leido = numero(nucleo[i], nombres[i]);
-        if (auto* motivo = std::get_if<std::string>(&leido)) return rechazo(*motivo);
-        *destinos[i] = std::get<std::uint64_t>(leido);
+        const auto leido = numero(nucleo[i], nombres[i]);
+        if (!leido) return rechazo(leido.fallo());
+        *destinos[i] = *leido;
     }
     return version;
 }

@@ -1,11 +1,12 @@
 // Semantic Versioning 2.0.0: reading a version text and comparing precedence.
 #pragma once
 
+#include "base/resultado.hpp"
+
 #include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace tkvl {
@@ -19,7 +20,7 @@ struct VersionSemantica {
 };
 
 // The version, or the reason it is refused (in Spanish, naming the text).
-std::variant<VersionSemantica, std::string> leer_version_semantica(std::string_view texto);
+Resultado<VersionSemantica> leer_version_semantica(std::string_view texto);
 
 // Precedence as section 11 defines it: a pre-release is lower than its release,
 // numeric identifiers compare as numbers and below alphanumeric ones.

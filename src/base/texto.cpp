@@ -1,5 +1,6 @@
 #include "base/texto.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tkvl {
@@ -64,6 +65,59 @@ void anadir_utf8_con_reemplazo(std::string& destino, std::string_view bytes) {
         copiado = ++i;
     }
     destino.append(bytes.substr(copiado));
+}
+
+PuntoUtf8 punto_utf8(std::string_view texto, std::size_t i) {
+    const auto c = static_cast<std::uint8_t>(texto[i]);
+    const std::size_t n = secuencia(texto, i);
+    if (n == 0) return {0xFFFD, 1};
+    char32_t punto = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) punto = (punto << 6) | (static_cast<std::uint8_t>(texto[i + k]) & 0x3F);
+    return {punto, n};
+}
+
+bool es_espacio_unicode(char32_t p) {
+    return (p >= 0x09 && p <= 0x0D) || p == 0x20 || p == 0x85 || p == 0xA0 || p == 0x1680 ||
+           (p >= 0x2000 && p <= 0x200A) || p == 0x2028 || p == 0x2029 || p == 0x202F || p == 0x205F || p == 0x3000;
+}
+
+std::string_view recortar_espacios_unicode(std::string_view texto) {
+    std::size_t inicio = texto.size(), fin = 0;
+    for (std::size_t i = 0; i < texto.size();) {
+        const auto c = punto_utf8(texto, i);
+        if (!es_espacio_unicode(c.punto)) {
+            inicio = std::min(inicio, i);
+            fin = i + c.bytes;
+        }
+        i += c.bytes;
+    }
+    return inicio < fin ? texto.substr(inicio, fin - inicio) : std::string_view();
+}
+
+std::string_view recortar_espacios_ascii(std::string_view texto) {
+    constexpr std::string_view blancos = " \t\n\r\f\v";
+    const auto desde = texto.find_first_not_of(blancos);
+    if (desde == std::string_view::npos) return {};
+    return texto.substr(desde, texto.find_last_not_of(blancos) - desde + 1);
+}
+
+std::string_view primeros_caracteres(std::string_view texto, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t vistos = 0; i < texto.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(texto[i]);
+        if ((byte & 0xC0) == 0x80) continue;
+        if (vistos++ == n) break;
+    }
+    return texto.substr(0, i);
+}
+
+std::string_view ultimos_caracteres(std::string_view texto, std::size_t n) {
+    std::size_t inicio = texto.size();
+    for (std::size_t contados = 0; inicio > 0 && contados < n;) {
+        --inicio;
+        if ((static_cast<std::uint8_t>(texto[inicio]) & 0xC0) != 0x80) ++contados;
+    }
+    return texto.substr(inicio);
 }
 
 std::string utf8_con_reemplazo(std::string_view bytes) {

@@ -1,4 +1,4 @@
-// UTF-8 checks and UTF-16 counting.
+// UTF-8 checks, code points and characters, white space, and UTF-16 counting.
 #pragma once
 
 #include <cstddef>
@@ -17,5 +17,30 @@ std::size_t unidades_utf16(std::string_view texto);
 std::string utf8_con_reemplazo(std::string_view bytes);
 // The same, appended to `destino`.
 void anadir_utf8_con_reemplazo(std::string& destino, std::string_view bytes);
+
+struct PuntoUtf8 {
+    char32_t punto;
+    std::size_t bytes;
+};
+
+// The code point that starts at byte `i` (below the size), read as strictly as
+// utf8_valido. A byte that starts no valid sequence reads as U+FFFD and takes one byte,
+// so that a walk over any bytes meets what utf8_con_reemplazo would give.
+PuntoUtf8 punto_utf8(std::string_view texto, std::size_t i);
+
+// Unicode's White_Space property.
+bool es_espacio_unicode(char32_t punto);
+
+// Without white space at both ends. The Unicode form trims White_Space characters (an
+// invalid byte is none); the ASCII form only blank, tab, line feed, vertical tab, form
+// feed and carriage return, for texts whose content must be ASCII anyway.
+std::string_view recortar_espacios_unicode(std::string_view texto);
+std::string_view recortar_espacios_ascii(std::string_view texto);
+
+// The first and the last `n` characters, where every byte that is not a continuation
+// byte starts one: exact on valid UTF-8, and cheap on any bytes (a stray continuation
+// byte goes with the character before it).
+std::string_view primeros_caracteres(std::string_view texto, std::size_t n);
+std::string_view ultimos_caracteres(std::string_view texto, std::size_t n);
 
 }  // namespace tkvl

@@ -7,9 +7,9 @@
 namespace tkvl {
 namespace {
 
-std::optional<std::string> parte(CURLU* url, CURLUPart cual) {
+std::optional<std::string> parte(CURLU* url, CURLUPart cual, unsigned int opciones = 0) {
     char* texto = nullptr;
-    if (curl_url_get(url, cual, &texto, 0) != CURLUE_OK || !texto) return std::nullopt;
+    if (curl_url_get(url, cual, &texto, opciones) != CURLUE_OK || !texto) return std::nullopt;
     std::string copia(texto);
     curl_free(texto);
     return copia;
@@ -53,6 +53,12 @@ std::optional<Url> Url::analizar(std::string_view texto) {
         return std::nullopt;
     return Url(std::move(url));
 }
+
+std::optional<std::string> Url::esquema() const { return parte(url_.get(), CURLUPART_SCHEME); }
+
+std::optional<std::string> Url::host() const { return parte(url_.get(), CURLUPART_HOST); }
+
+std::optional<std::string> Url::puerto() const { return parte(url_.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT); }
 
 std::string Url::ruta() const { return parte(url_.get(), CURLUPART_PATH).value_or("/"); }
 

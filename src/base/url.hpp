@@ -15,6 +15,11 @@ public:
     // None when libcurl does not read the text as an absolute URL.
     static std::optional<Url> analizar(std::string_view texto);
 
+    // The scheme in lower case; the host as written; the port as written, or the
+    // scheme's own when none is. Each is none when libcurl has none to give.
+    std::optional<std::string> esquema() const;
+    std::optional<std::string> host() const;
+    std::optional<std::string> puerto() const;
     // The path as written (percent-escapes kept), "/" when empty.
     std::string ruta() const;
     // The query without "?", as written; none when the URL has none.

@@ -1,13 +1,11 @@
 #include "comunidad/enlaces.hpp"
 
+#include "base/url.hpp"
 #include "compartido/api.hpp"
 #include "nucleo/comun.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,18 +21,6 @@ struct Origen {
     bool operator==(const Origen&) const = default;
 };
 
-struct LiberarUrl {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::optional<std::string> parte(CURLU* url, CURLUPart cual, unsigned int opciones) {
-    char* texto = nullptr;
-    if (curl_url_get(url, cual, &texto, opciones) != CURLUE_OK || !texto) return std::nullopt;
-    std::string copia(texto);
-    curl_free(texto);
-    return copia;
-}
-
 // Scheme, lower-case host and port (the default one when none is written) of an
 // absolute URL. Only schemes with a host have an origin that can equal another.
 // Browsers read a backslash as a slash and drop blanks and controls where the parser
@@ -43,11 +29,11 @@ std::optional<Origen> origen(std::string_view texto) {
     if (texto.empty()) return std::nullopt;
     for (const unsigned char c : texto)
         if (c <= 0x20 || c == 0x7F || c == '\\') return std::nullopt;
-    const std::unique_ptr<CURLU, LiberarUrl> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(texto).c_str(), 0) != CURLUE_OK) return std::nullopt;
-    auto esquema = parte(url.get(), CURLUPART_SCHEME, 0);
-    auto host = parte(url.get(), CURLUPART_HOST, 0);
-    auto puerto = parte(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    const auto url = Url::analizar(texto);
+    if (!url) return std::nullopt;
+    auto esquema = url->esquema();
+    auto host = url->host();
+    auto puerto = url->puerto();
     if (!esquema || !host || host->empty() || !puerto) return std::nullopt;
     std::transform(host->begin(), host->end(), host->begin(),
                    [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); });

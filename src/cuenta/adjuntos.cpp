@@ -1,13 +1,11 @@
 #include "cuenta/adjuntos.hpp"
 
+#include "base/base64.hpp"
 #include "base/gzip.hpp"
 #include "plataforma/sistema.hpp"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <fstream>
-#include <limits>
 
 namespace tkvl {
 namespace {
@@ -16,18 +14,9 @@ constexpr std::uint64_t ventana_log = 2'097'152;
 constexpr std::size_t limite_volcado = 8'388'608;
 constexpr std::int64_t edad_volcado = 2'592'000'000'000LL;  // 72 hours in 100 ns
 
-std::string base64(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4 * 3)) return {};
-    std::string texto(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int escritos = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texto.data()), bytes.data(),
-                                         static_cast<int>(bytes.size()));
-    texto.resize(static_cast<std::size_t>(std::max(escritos, 0)));
-    return texto;
-}
-
 void anadir(AdjuntosReporte& adjuntos, const char* clase, const ArchivoReciente& archivo,
             const std::vector<std::uint8_t>& gzip) {
-    adjuntos.archivos.push_back(Json{{"nombre", archivo.nombre + ".gz"}, {"datos", base64(gzip)}});
+    adjuntos.archivos.push_back(Json{{"nombre", archivo.nombre + ".gz"}, {"datos", codificar_base64(gzip)}});
     adjuntos.etiquetas.push_back(std::string(clase) + " " + archivo.nombre);
 }
 

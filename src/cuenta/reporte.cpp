@@ -22,53 +22,18 @@ namespace {
 constexpr std::size_t limite_titulo = 100;
 constexpr std::size_t limite_texto = 2'900;
 
-struct Caracter {
-    std::uint32_t punto;  // U+FFFD for a byte that is not valid UTF-8
-    std::size_t bytes;
-};
-
-Caracter caracter_en(std::string_view texto, std::size_t i) {
-    const auto c = static_cast<unsigned char>(texto[i]);
-    const std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (n == 1 || i + n > texto.size() || !utf8_valido(texto.substr(i, n))) return {c < 0x80 ? c : 0xFFFDu, 1};
-    std::uint32_t punto = c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) punto = (punto << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3F);
-    return {punto, n};
-}
-
-// Unicode's White_Space characters.
-bool es_espacio(std::uint32_t p) {
-    return (p >= 0x09 && p <= 0x0D) || p == 0x20 || p == 0x85 || p == 0xA0 || p == 0x1680 ||
-           (p >= 0x2000 && p <= 0x200A) || p == 0x2028 || p == 0x2029 || p == 0x202F || p == 0x205F || p == 0x3000;
-}
-
-std::string_view sin_espacios(std::string_view texto) {
-    std::size_t inicio = texto.size(), fin = 0;
-    for (std::size_t i = 0; i < texto.size();) {
-        const auto c = caracter_en(texto, i);
-        if (!es_espacio(c.punto)) {
-            inicio = std::min(inicio, i);
-            fin = i + c.bytes;
-        }
-        i += c.bytes;
-    }
-    return inicio < fin ? texto.substr(inicio, fin - inicio) : std::string_view();
-}
-
 std::string texto_de(const Json& datos, const char* clave, std::size_t limite) {
     const Json& valor = miembro(datos, clave);
     if (!valor.is_string()) return {};
-    return recortar_utf16(sin_espacios(valor.get_ref<const std::string&>()), limite);
+    return recortar_utf16(recortar_espacios_unicode(valor.get_ref<const std::string&>()), limite);
 }
-
-Json fallo(std::string texto) { return Json{{"ok", false}, {"error", std::move(texto)}}; }
 
 }  // namespace
 
 std::string recortar_utf16(std::string_view texto, std::size_t limite) {
     std::size_t unidades = 0, i = 0;
     while (i < texto.size()) {
-        const auto c = caracter_en(texto, i);
+        const auto c = punto_utf8(texto, i);
         const std::size_t propias = c.bytes == 4 ? 2 : 1;
         if (unidades + propias > limite) break;
         unidades += propias;
@@ -85,7 +50,7 @@ std::string resumen_equipo(const plataforma::DatosEquipo& equipo, bool fivem, co
     const std::uint64_t gib = 1ull << 30, memoria = equipo.memoria.value_or(0);
     partes.push_back(std::to_string(memoria / gib + (memoria % gib >= gib / 2 ? 1 : 0)) + " GB de RAM");
     if (equipo.procesador) {
-        const auto nombre = sin_espacios(*equipo.procesador);
+        const auto nombre = recortar_espacios_unicode(*equipo.procesador);
         if (!nombre.empty()) partes.emplace_back(nombre);
     }
     partes.push_back(fivem ? "FiveM instalado" : "sin FiveM");
@@ -99,11 +64,11 @@ std::string resumen_equipo(const plataforma::DatosEquipo& equipo, bool fivem, co
 
 asio::awaitable<Json> enviar_reporte(Json datos, std::chrono::milliseconds limite) {
     auto token = leer_sesion();
-    if (!token) co_return fallo("Entra con Discord para mandar reportes.");
+    if (!token) co_return plataforma::respuesta_fallo("Entra con Discord para mandar reportes.");
     auto titulo = texto_de(datos, "titulo", limite_titulo);
     auto texto = texto_de(datos, "texto", limite_texto);
-    if (unidades_utf16(titulo) < 4) co_return fallo("Ponle un título que explique el fallo.");
-    if (unidades_utf16(texto) < 10) co_return fallo("Cuenta un poco más qué ha pasado.");
+    if (unidades_utf16(titulo) < 4) co_return plataforma::respuesta_fallo("Ponle un título que explique el fallo.");
+    if (unidades_utf16(texto) < 10) co_return plataforma::respuesta_fallo("Cuenta un poco más qué ha pasado.");
     const bool log = es_verdadero(miembro(datos, "log"));
     const bool crash = es_verdadero(miembro(datos, "crash"));
 
@@ -124,7 +89,7 @@ asio::awaitable<Json> enviar_reporte(Json datos, std::chrono::milliseconds limit
 
     const auto respuesta =
         co_await pedir_api(true, "/api/launcher/reporte", std::move(token), std::move(cuerpo), limite);
-    if (!respuesta) co_return fallo("No hay conexión con la web. Prueba en un rato.");
+    if (!respuesta) co_return plataforma::respuesta_fallo("No hay conexión con la web. Prueba en un rato.");
     if (respuesta->estado == 401) {
         guardar_sesion(std::nullopt);
         olvidar_cuenta();
@@ -132,8 +97,8 @@ asio::awaitable<Json> enviar_reporte(Json datos, std::chrono::milliseconds limit
     if (es_verdadero(miembro(respuesta->cuerpo, "ok")))
         co_return Json{{"ok", true}, {"id", miembro(respuesta->cuerpo, "id")}, {"adjuntos", adjuntos.etiquetas}};
     if (const Json& error = miembro(respuesta->cuerpo, "error"); error.is_string())
-        co_return fallo(error.get<std::string>());
-    co_return fallo("No se ha podido mandar. Prueba en un rato.");
+        co_return plataforma::respuesta_fallo(error.get<std::string>());
+    co_return plataforma::respuesta_fallo("No se ha podido mandar. Prueba en un rato.");
 }
 
 asio::awaitable<void> reporte(plataforma::LlamadaComando llamada) {

@@ -23,8 +23,6 @@ bool existe(const fs::path& ruta) {
     return !error;
 }
 
-Json fallo(const char* texto) { return Json{{"ok", false}, {"error", texto}}; }
-
 }  // namespace
 
 PasosLimpieza pasos_limpieza_reales() {
@@ -61,8 +59,8 @@ ResultadoLimpieza limpiar_cache_fivem(fs::path carpeta, const PasosLimpieza& pas
 
 asio::awaitable<Json> limpiar_fivem(PasosLimpieza pasos) {
     auto carpeta = carpeta_fivem();
-    if (!carpeta) co_return fallo("No encontramos la carpeta de FiveM en este ordenador.");
-    if (co_await fivem_abierto()) co_return fallo("Cierra FiveM antes de limpiar la caché.");
+    if (!carpeta) co_return plataforma::respuesta_fallo("No encontramos la carpeta de FiveM en este ordenador.");
+    if (co_await fivem_abierto()) co_return plataforma::respuesta_fallo("Cierra FiveM antes de limpiar la caché.");
 
     // Work that ends without a result counts as one folder that stayed.
     auto limpiar = [c = std::move(*carpeta), p = std::move(pasos)]() mutable noexcept {
@@ -75,7 +73,7 @@ asio::awaitable<Json> limpiar_fivem(PasosLimpieza pasos) {
     const auto resultado = co_await en_bloqueo_soltable(std::move(limpiar));
     if (resultado.fallos == 0 || resultado.liberados > 0)
         co_return Json{{"ok", true}, {"bytes", resultado.liberados}, {"parcial", resultado.fallos > 0}};
-    co_return fallo(
+    co_return plataforma::respuesta_fallo(
         "Windows no ha dejado borrar la caché. Cierra FiveM del todo (también junto al reloj) y prueba otra vez.");
 }
 

@@ -1,5 +1,6 @@
 #include "juego/conectar.hpp"
 
+#include "base/base64.hpp"
 #include "base/tareas.hpp"
 #include "base/texto.hpp"
 #include "compartido/api.hpp"
@@ -8,10 +9,9 @@
 #include "juego/vigilante.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
+#include "plataforma/comando.hpp"
 #include "plataforma/lanzamiento.hpp"
 #include "plataforma/procesos.hpp"
-
-#include <openssl/evp.h>
 
 #include <mutex>
 #include <utility>
@@ -41,33 +41,21 @@ LimitesConectar limites() {
 
 std::int64_t ahora_firmado() { return static_cast<std::int64_t>(ahora_ms()); }
 
-Json fallo(std::string_view error) { return Json{{"ok", false}, {"error", error}}; }
-
 bool ajuste_verdadero(const Json& ajustes, const char* clave) { return es_verdadero(miembro(ajustes, clave)); }
 
-// Code points of valid UTF-8 text.
+// Code points of the text, an invalid byte read as U+FFFD.
 template <class F>
 void por_punto(std::string_view texto, F hacer) {
     for (std::size_t i = 0; i < texto.size();) {
-        const auto c = static_cast<unsigned char>(texto[i]);
-        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t punto = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (std::size_t k = 1; k < n && i + k < texto.size(); ++k)
-            punto = (punto << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3F);
-        hacer(punto);
-        i += n;
+        const auto c = punto_utf8(texto, i);
+        hacer(c.punto);
+        i += c.bytes;
     }
-}
-
-// The White_Space property of Unicode.
-bool es_blanco(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool necesita_comillas(std::string_view argumento) {
     bool necesita = false;
-    por_punto(utf8_con_reemplazo(argumento), [&](char32_t c) { necesita = necesita || c == '"' || es_blanco(c); });
+    por_punto(argumento, [&](char32_t c) { necesita = necesita || c == '"' || es_espacio_unicode(c); });
     return necesita;
 }
 
@@ -163,7 +151,7 @@ std::string utf16le_powershell(std::string_view texto) {
         bytes.push_back(static_cast<char>(u & 0xFF));
         bytes.push_back(static_cast<char>((u >> 8) & 0xFF));
     };
-    por_punto(utf8_con_reemplazo(texto), [&](char32_t c) {
+    por_punto(texto, [&](char32_t c) {
         if (c < 0x10000) return unidad(c);
         c -= 0x10000;
         unidad(0xD800 + (c >> 10));
@@ -173,13 +161,7 @@ std::string utf16le_powershell(std::string_view texto) {
 }
 
 std::string comando_codificado(std::string_view texto) {
-    const std::string bytes = utf16le_powershell(texto);
-    std::string salida(4 * ((bytes.size() + 2) / 3), '\0');
-    const int escritos = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(salida.data()),
-                                         reinterpret_cast<const unsigned char*>(bytes.data()),
-                                         static_cast<int>(bytes.size()));
-    salida.resize(static_cast<std::size_t>(escritos));
-    return salida;
+    return codificar_base64(utf16le_powershell(texto));
 }
 
 std::string_view guion_limpieza() {
@@ -215,12 +197,12 @@ asio::awaitable<Json> conectar() {
     const Json launcher = cache ? cache->launcher : Json();
 
     const auto elegida = elegir_direccion(ajustes, es_tester(), cuenta, launcher, clonar_conexion());
-    if (!elegida.direccion || !direccion_valida(*elegida.direccion)) co_return fallo(sin_direccion);
-    if (!fivem_instalado()) co_return fallo(sin_fivem);
+    if (!elegida.direccion || !direccion_valida(*elegida.direccion)) co_return plataforma::respuesta_fallo(sin_direccion);
+    if (!fivem_instalado()) co_return plataforma::respuesta_fallo(sin_fivem);
     {
         // Signed: a clock set back leaves the last start in the future, and it still counts.
         std::lock_guard bloqueo(cerrojo_arranque);
-        if (ahora_firmado() - ultimo_arranque < guarda_ms) co_return fallo(abriendose);
+        if (ahora_firmado() - ultimo_arranque < guarda_ms) co_return plataforma::respuesta_fallo(abriendose);
         ultimo_arranque = ahora_firmado();
     }
 
@@ -251,7 +233,7 @@ asio::awaitable<Json> conectar() {
             std::lock_guard bloqueo(cerrojo_arranque);
             ultimo_arranque = 0;
         }
-        co_return fallo(no_abre);
+        co_return plataforma::respuesta_fallo(no_abre);
     }
     if (ajuste_verdadero(ajustes, "cerrarAlConectar")) cerrar_al_entrar->store(true);
     co_return Json{{"ok", true}, {"pruebas", elegida.pruebas}};

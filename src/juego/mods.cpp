@@ -72,7 +72,7 @@ std::string extension_de(std::string_view nombre) {
 
 Json revisar_mods() {
     const auto carpeta = carpeta_fivem();
-    if (!carpeta) return Json{{"ok", false}, {"error", "No encontramos la carpeta de FiveM en este ordenador."}};
+    if (!carpeta) return plataforma::respuesta_fallo("No encontramos la carpeta de FiveM en este ordenador.");
     Json archivos = Json::array();
     for (const char* nombre : {"mods", "plugins"}) listar(*carpeta, nombre, archivos);
     return Json{{"ok", true}, {"carpeta", utf8_con_reemplazo(carpeta->string())}, {"archivos", std::move(archivos)}};
@@ -87,7 +87,7 @@ asio::awaitable<void> fivem_mods(std::shared_ptr<plataforma::CanalRespuesta> res
         }
     };
     auto respuesta_scan = co_await en_bloqueo_soltable(std::move(revisar));
-    if (!respuesta_scan) respuesta_scan = Json{{"ok", false}, {"error", "No se han podido revisar las carpetas."}};
+    if (!respuesta_scan) respuesta_scan = plataforma::respuesta_fallo("No se han podido revisar las carpetas.");
     respuesta->responder(std::move(*respuesta_scan));
 }
 

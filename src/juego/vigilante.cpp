@@ -54,16 +54,6 @@ RitmoVigilante ritmo_actual;
 
 std::int64_t ahora_firmado() { return static_cast<std::int64_t>(ahora_ms()); }
 
-// The last `n` characters of valid UTF-8 text.
-std::string_view ultimos_caracteres(std::string_view texto, std::size_t n) {
-    std::size_t inicio = texto.size();
-    for (std::size_t contados = 0; inicio > 0 && contados < n;) {
-        --inicio;
-        if ((static_cast<unsigned char>(texto[inicio]) & 0xC0) != 0x80) ++contados;
-    }
-    return texto.substr(inicio);
-}
-
 std::optional<std::string> leer_trozo(const std::filesystem::path& ruta, std::uint64_t desde, std::uint64_t n) {
     std::ifstream archivo(ruta, std::ios::binary);
     if (!archivo) return std::nullopt;

@@ -2,14 +2,14 @@
 // starts them. Failures are the system's error text.
 #pragma once
 
+#include "base/resultado.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace tkvl::plataforma {
 
@@ -22,11 +22,11 @@ public:
     ArchivoEscritura& operator=(ArchivoEscritura&& otro) noexcept;
 
     // Replaces whatever has that name (a link there is removed, never followed).
-    std::optional<std::string> crear(const std::filesystem::path& ruta);
+    Hecho crear(const std::filesystem::path& ruta);
     // Writes all the bytes or fails.
-    std::optional<std::string> escribir(std::string_view datos);
+    Hecho escribir(std::string_view datos);
     // Hands everything written to the file system.
-    std::optional<std::string> volcar();
+    Hecho volcar();
     void cerrar();
     bool abierto() const { return fd_ >= 0; }
 
@@ -47,9 +47,9 @@ public:
     ArchivoRetenido& operator=(ArchivoRetenido&& otro) noexcept;
 
     // A regular file only; a link at the name is refused.
-    std::optional<std::string> abrir(const std::filesystem::path& ruta);
+    Hecho abrir(const std::filesystem::path& ruta);
     // The next bytes into `destino`: how many (0 at the end), or the error text.
-    std::variant<std::size_t, std::string> leer(std::span<char> destino);
+    Resultado<std::size_t> leer(std::span<char> destino);
     void cerrar();
     bool abierto() const { return fd_ >= 0; }
     // The system's handle, for starting the program it holds.

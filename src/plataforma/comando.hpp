@@ -42,6 +42,9 @@ struct LlamadaComando {
     std::shared_ptr<CanalRespuesta> respuesta;
 };
 
+// The reply of a command that ran and failed, with the text the page shows.
+inline Json respuesta_fallo(std::string_view error) { return Json{{"ok", false}, {"error", error}}; }
+
 // The value under `clave`, of whatever JSON kind. When the key is missing the call is
 // refused here and none is given: the command must then do nothing at all.
 inline std::optional<Json> leer_argumento(const LlamadaComando& llamada, std::string_view clave) {

@@ -11,12 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     const auto corte = texto.find('\n');
     const auto a = tkvl::leer_version_semantica(texto.substr(0, corte));
     const auto b = tkvl::leer_version_semantica(corte == std::string_view::npos ? "1.0.0" : texto.substr(corte + 1));
-    const auto* va = std::get_if<tkvl::VersionSemantica>(&a);
-    const auto* vb = std::get_if<tkvl::VersionSemantica>(&b);
-    if (!va || !vb) return 0;
-    if (tkvl::comparar_precedencia(*va, *va) != 0) __builtin_trap();
-    const auto ida = tkvl::comparar_precedencia(*va, *vb);
-    const auto vuelta = tkvl::comparar_precedencia(*vb, *va);
+    if (!a || !b) return 0;
+    if (tkvl::comparar_precedencia(*a, *a) != 0) __builtin_trap();
+    const auto ida = tkvl::comparar_precedencia(*a, *b);
+    const auto vuelta = tkvl::comparar_precedencia(*b, *a);
     if ((ida < 0) != (vuelta > 0) || (ida == 0) != (vuelta == 0)) __builtin_trap();
     return 0;
 }

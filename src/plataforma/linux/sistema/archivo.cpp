@@ -36,22 +36,22 @@ ArchivoEscritura& ArchivoEscritura::operator=(ArchivoEscritura&& otro) noexcept 
     return *this;
 }
 
-std::optional<std::string> ArchivoEscritura::crear(const std::filesystem::path& ruta) {
+Hecho ArchivoEscritura::crear(const std::filesystem::path& ruta) {
     cerrar();
-    if (::unlink(ruta.c_str()) != 0 && errno != ENOENT) return error_sistema();
+    if (::unlink(ruta.c_str()) != 0 && errno != ENOENT) return Fallo{error_sistema()};
     fd_ = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     escritos_ = enviados_ = 0;
-    if (fd_ < 0) return error_sistema();
-    return std::nullopt;
+    if (fd_ < 0) return Fallo{error_sistema()};
+    return {};
 }
 
-std::optional<std::string> ArchivoEscritura::escribir(std::string_view datos) {
-    if (fd_ < 0) return error_sistema(EBADF);
+Hecho ArchivoEscritura::escribir(std::string_view datos) {
+    if (fd_ < 0) return Fallo{error_sistema(EBADF)};
     while (!datos.empty()) {
         const auto escritos = ::write(fd_, datos.data(), datos.size());
         if (escritos < 0) {
             if (errno == EINTR) continue;
-            return error_sistema();
+            return Fallo{error_sistema()};
         }
         datos.remove_prefix(static_cast<std::size_t>(escritos));
         escritos_ += static_cast<std::uint64_t>(escritos);
@@ -63,15 +63,15 @@ std::optional<std::string> ArchivoEscritura::escribir(std::string_view datos) {
                           SYNC_FILE_RANGE_WRITE);
         enviados_ = escritos_;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ArchivoEscritura::volcar() {
-    if (fd_ < 0) return error_sistema(EBADF);
+Hecho ArchivoEscritura::volcar() {
+    if (fd_ < 0) return Fallo{error_sistema(EBADF)};
     // Also reports a write the kernel could not finish later (a full disk, an I/O error).
     while (::fdatasync(fd_) != 0)
-        if (errno != EINTR) return error_sistema();
-    return std::nullopt;
+        if (errno != EINTR) return Fallo{error_sistema()};
+    return {};
 }
 
 void ArchivoEscritura::cerrar() { cerrar_fd(fd_); }
@@ -86,10 +86,10 @@ ArchivoRetenido& ArchivoRetenido::operator=(ArchivoRetenido&& otro) noexcept {
     return *this;
 }
 
-std::optional<std::string> ArchivoRetenido::abrir(const std::filesystem::path& ruta) {
+Hecho ArchivoRetenido::abrir(const std::filesystem::path& ruta) {
     cerrar();
     int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return error_sistema();
+    if (fd < 0) return Fallo{error_sistema()};
     struct stat datos {};
     int codigo = 0;
     if (::fstat(fd, &datos) != 0) codigo = errno;
@@ -98,18 +98,18 @@ std::optional<std::string> ArchivoRetenido::abrir(const std::filesystem::path& r
     else if (::fchmod(fd, S_IRUSR | S_IXUSR) != 0) codigo = errno;
     if (codigo != 0) {
         ::close(fd);
-        return error_sistema(codigo);
+        return Fallo{error_sistema(codigo)};
     }
     fd_ = fd;
-    return std::nullopt;
+    return {};
 }
 
-std::variant<std::size_t, std::string> ArchivoRetenido::leer(std::span<char> destino) {
-    if (fd_ < 0) return error_sistema(EBADF);
+Resultado<std::size_t> ArchivoRetenido::leer(std::span<char> destino) {
+    if (fd_ < 0) return Fallo{error_sistema(EBADF)};
     while (true) {
         const auto leidos = ::read(fd_, destino.data(), destino.size());
         if (leidos >= 0) return static_cast<std::size_t>(leidos);
-        if (errno != EINTR) return error_sistema();
+        if (errno != EINTR) return Fallo{error_sistema()};
     }
 }
 

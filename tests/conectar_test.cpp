@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <sstream>
 #include <thread>
 
 namespace tkvl {
@@ -57,7 +60,9 @@ public:
             variables_.push_back(
                 std::make_unique<prueba::VariableTemporal>(nombre, (carpeta_->ruta() / nombre).string()));
         }
-        escribir_archivo(programa(), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + enlaces().string() + "'\n");
+        // Its process id, group and session (fields 1, 5 and 6 of its stat), then the link.
+        escribir_archivo(programa(), "#!/bin/sh\ncut -d' ' -f1,5,6 /proc/$$/stat > '" + sesion().string() +
+                                         "'\nprintf '%s\\n' \"$1\" >> '" + enlaces().string() + "'\n");
         fs::permissions(programa(), fs::perms::owner_all);
         registrar(true);
     }
@@ -68,6 +73,7 @@ public:
     static fs::path raiz() { return fs::path(std::getenv("XDG_CONFIG_HOME")).parent_path(); }
     static fs::path programa() { return raiz() / "fivem-falso"; }
     static fs::path enlaces() { return raiz() / "enlaces.txt"; }
+    static fs::path sesion() { return raiz() / "sesion.txt"; }
     static fs::path escritorio() { return raiz() / "XDG_DATA_HOME" / "applications" / "fivem-prueba.desktop"; }
     static fs::path asociaciones() { return raiz() / "XDG_CONFIG_HOME" / "mimeapps.list"; }
 
@@ -262,6 +268,20 @@ TEST_F(ConectarTest, AbreElEnlaceDeLaDireccionNormal) {
     fijar_datos(Json(), Json::object());
     EXPECT_EQ(llamar_conectar(), bien(false));
     EXPECT_EQ(ManejadorFivem::esperar_enlace(), "fivem://connect/toravelkelvane.es:30120");
+}
+
+TEST_F(ConectarTest, ElJuegoArrancaEnUnaSesionPropia) {
+    fijar_datos(Json(), Json::object());
+    EXPECT_EQ(llamar_conectar(), bien(false));
+    ASSERT_TRUE(ManejadorFivem::esperar_enlace());
+    std::istringstream campos(leer_archivo(ManejadorFivem::sesion()));
+    long pid = 0, grupo = 0, sesion = 0;
+    ASSERT_TRUE(campos >> pid >> grupo >> sesion);
+    // The leader of a session and a group of its own: nothing sent to the launcher's reaches it.
+    EXPECT_EQ(sesion, pid);
+    EXPECT_EQ(grupo, pid);
+    EXPECT_NE(sesion, static_cast<long>(::getsid(0)));
+    EXPECT_NE(grupo, static_cast<long>(::getpgrp()));
 }
 
 TEST_F(ConectarTest, DatosRarosAcabanEnUnaFraseOEnLaDireccionNormal) {

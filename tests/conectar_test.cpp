@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -381,7 +382,10 @@ TEST_F(ConectarTest, LimpiezaSoloCuandoFivemNoEstaAbierto) {
     bin.escribir("tasklist", "exit 0");
     escribir_archivo(windows.ruta() / "codigo", "colgar");
     const auto inicio = Reloj::now();
-    EXPECT_EQ(llamar_conectar(), bien(false));
+    // The fake hangs for 30 s: only the 2 s limit lets the call answer well before that.
+    auto respuesta = std::async(std::launch::async, llamar_conectar);
+    ASSERT_EQ(respuesta.wait_for(20s), std::future_status::ready) << "the clean-up's limit ends it";
+    EXPECT_EQ(respuesta.get(), bien(false));
     EXPECT_GE(Reloj::now() - inicio, 2s);
     EXPECT_TRUE(ManejadorFivem::esperar_enlace());
 }
@@ -487,16 +491,33 @@ TEST_F(ConectarTest, ElVigilanteEmpiezaAlFinalDelLogYTrasUnFalloSePara) {
 }
 
 TEST_F(ConectarTest, SinCarpetaDeLogsElPrimerLogSeLeeDesdeElPrincipio) {
-    fijar_datos(Json(), Json());
-    escribir_archivo(ruta_ajustes(), R"({"cerrarAlConectar": true, "bandeja": true})");
-    ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
-    EXPECT_EQ(llamar_conectar(), bien(false));
-    escribir_archivo(log(), "[ROSLauncher] inicio\nFinished connection logic\n");
-    ASSERT_TRUE(esperar_que([&] { return fases() == std::vector<std::string>{"dentro"}; }));
-    // Armed at the connect: the window hides once the player is in.
-    ASSERT_TRUE(esperar_que([&] { return !doble.ventana_doble("principal")->operaciones().empty(); }));
-    EXPECT_EQ(doble.ventana_doble("principal")->operaciones(), std::vector<std::string>{"ocultar"});
-    EXPECT_FALSE(doble.codigo_salida());
+    const struct {
+        const char* nombre;
+        std::string ajustes;
+        std::vector<std::string> operaciones;  // of the window once the player is in
+    } casos[] = {
+        {"cerrar al conectar", R"({"cerrarAlConectar": true, "bandeja": true})", {"ocultar"}},
+        {"sin cerrar al conectar", R"({"cerrarAlConectar": false, "bandeja": true})", {}},
+    };
+    for (const auto& caso : casos) {
+        reiniciar_conectar();
+        fs::remove_all(log().parent_path());
+        doble.reiniciar();
+        ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
+        fijar_datos(Json(), Json());
+        escribir_archivo(ruta_ajustes(), caso.ajustes);
+        EXPECT_EQ(llamar_conectar(), bien(false)) << caso.nombre;
+        escribir_archivo(log(), "[ROSLauncher] inicio\nFinished connection logic\n");
+        ASSERT_TRUE(esperar_que([&] { return fases() == std::vector<std::string>{"dentro"}; })) << caso.nombre;
+        // Armed at the connect only when asked: the window hides once the player is in.
+        if (!caso.operaciones.empty()) {
+            ASSERT_TRUE(esperar_que([&] { return !doble.ventana_doble("principal")->operaciones().empty(); }));
+        } else {
+            std::this_thread::sleep_for(200ms);  // the watcher's passes after "dentro"
+        }
+        EXPECT_EQ(doble.ventana_doble("principal")->operaciones(), caso.operaciones) << caso.nombre;
+        EXPECT_FALSE(doble.codigo_salida()) << caso.nombre;
+    }
 }
 
 TEST_F(ConectarTest, DosLlamadasSolapadasDejanUnSoloVigilante) {

@@ -4,6 +4,7 @@
 #include "soporte/entorno.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -90,6 +91,32 @@ TEST_F(AdjuntosTest, ElVolcadoSegunSuEdad) {
         {"hace una semana", ahora - 168h, false},
         {"del futuro", ahora + 5h, true},
     };
+    // With the present fixed at a whole second, 72 hours to the 100 ns unit.
+    const auto unidades_de = [](const fs::path& ruta) {
+        struct stat datos {};
+        EXPECT_EQ(::stat(ruta.c_str(), &datos), 0);
+        return (static_cast<std::int64_t>(datos.st_mtim.tv_sec) + 11'644'473'600LL) * 10'000'000LL +
+               datos.st_mtim.tv_nsec / 100;
+    };
+    constexpr std::int64_t horas_72 = 2'592'000'000'000LL;
+    const struct {
+        const char* nombre;
+        std::int64_t pasado;  // the present minus the dump's time
+        bool adjunto;
+    } exactos[] = {
+        {"72 horas menos una unidad", horas_72 - 1, true},
+        {"72 horas exactas", horas_72, false},
+        {"una unidad en el futuro", -1, true},
+    };
+    for (const auto& caso : exactos) {
+        fs::remove_all(crashes());
+        escribir_archivo(crashes() / "fallo.DMP", "volcado");
+        fs::last_write_time(crashes() / "fallo.DMP", std::chrono::floor<std::chrono::seconds>(ahora) - 100h);
+        fijar_reloj_adjuntos(unidades_de(crashes() / "fallo.DMP") + caso.pasado);
+        const auto adjuntos = adjuntos_reporte(false, true);
+        fijar_reloj_adjuntos(std::nullopt);
+        EXPECT_EQ(adjuntos.archivos.size(), caso.adjunto ? 1u : 0u) << caso.nombre;
+    }
     for (const auto& caso : casos) {
         fs::remove_all(crashes());
         escribir_archivo(crashes() / "fallo.DMP", "volcado");

@@ -199,6 +199,10 @@ TEST_F(AvisosTest, LosEventosSeAnuncianConLosMinutosRedondeados) {
         {"a 14 min 31 s", 14 * 60'000 + 31'000, "empieza en 15 min"},
         {"a 29 s", 29'000, "empieza en 1 min"},
         {"a 90 s", 90'000, "empieza en 2 min"},
+        // Halves go away from zero, also where the even neighbour lies below.
+        {"a 2 min 30 s", 150'000, "empieza en 3 min"},
+        {"a 10 min 30 s", 630'000, "empieza en 11 min"},
+        {"a 2 min 29,999 s", 149'999, "empieza en 2 min"},
         {"a 1 ms", 1, "empieza en 1 min"},
         {"a 899.999 ms", 899'999, "empieza en 15 min"},
         {"a 900.000 ms justos", 900'000, std::nullopt},

@@ -5,6 +5,7 @@
 #include "compartido/sesion.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
+#include "plataforma/archivo.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/estado_prueba.hpp"
 #include "soporte/llamadas.hpp"
@@ -15,7 +16,9 @@
 #include <re2/re2.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,7 +181,7 @@ TEST_F(BuscarTest, LasDescripcionesMalasFallanConSuTexto) {
         {"size sin sangría", cambiar("    size: 1", "size: 1"), "latest.yml sin version, path, sha512 o size"},
         {"size de 2^64", cambiar("size: 1", "size: 18446744073709551616"), "latest.yml sin version, path, sha512 o size"},
         {"size de veinte cifras que cabe", cambiar("size: 1", "size: 18446744073709551615"),
-         "el instalador mide 1, no 18446744073709551615"},
+         "latest.yml dice que el instalador mide 18446744073709551615, más de 1073741824"},
         {"versión con v", cambiar("version: 2.0.2", "version: v2.0.2"), "versión rara en latest.yml: v2.0.2"},
         {"versión rc", cambiar("version: 2.0.2", "version: 2.0.2-rc.1"), "versión rara en latest.yml: 2.0.2-rc.1"},
         {"número de cinco cifras", cambiar("version: 2.0.2", "version: 12345.0.0"), "versión rara en latest.yml: 12345.0.0"},
@@ -229,10 +232,72 @@ TEST_F(BuscarTest, LaDescargaSeCompruebaEnOrdenYNoDejaNadaSinVerificar) {
         std::lock_guard bloqueo(instalador_pendiente().cerrojo);
         EXPECT_FALSE(instalador_pendiente().contenido) << caso.nombre;
     }
+    // Changed on disk after its signature was checked: the second reading refuses it.
+    const auto parcial = carpeta_actualizacion() / (nombre + ".parcial");
+    web.al_pedir("/descargas/" + nombre + ".sig", [&] { prueba::escribir_archivo(parcial, "instalador 0riginal"); });
+    descargas.publicar("2.0.2", "instalador original", clave);
+    EXPECT_EQ(buscar(), "el instalador ha cambiado después de comprobarlo");
+    EXPECT_EQ(archivos_actualizacion(), std::vector<std::string>{});
+    EXPECT_FALSE(instalador_pendiente().contenido);
+    web.reiniciar();
+
     descargas.publicar("2.0.2", "instalador", otra);
     EXPECT_EQ(buscar(), "la firma no es de Toravel Kelvane");
     std::filesystem::remove(descargas.ruta() / nombre);
     EXPECT_EQ(buscar(), nombre + ": 404 Not Found");
+}
+
+TEST_F(BuscarTest, UnTamanoDesmesuradoOSinSitioEnElDiscoNoPideElInstalador) {
+    const std::string nombre = nombre_instalador("2.0.2");
+    constexpr std::uint64_t tope = std::uint64_t{1} << 30;
+    const struct {
+        const char* nombre;
+        std::string tamano;
+        Resultado<std::uint64_t> libre;
+        std::string fallo;
+        std::size_t pedido;  // requests of the installer
+    } casos[] = {
+        {"uno más que el tope", std::to_string(tope + 1), tope * 4,
+         "latest.yml dice que el instalador mide 1073741825, más de 1073741824", 0},
+        {"el mayor de 64 bits", "18446744073709551615", std::uint64_t{1} << 62,
+         "latest.yml dice que el instalador mide 18446744073709551615, más de 1073741824", 0},
+        {"el tope cabe: la descarga empieza", std::to_string(tope), tope, "el instalador mide 1, no 1073741824", 1},
+        {"un byte menos libre de lo que dice", "1000", std::uint64_t{999}, "No space left on device", 0},
+        {"disco que no responde", "1000", Fallo{"Input/output error"}, "Input/output error", 0},
+    };
+    descargas.publicar("2.0.2", "x", clave);
+    for (const auto& caso : casos) {
+        web.reiniciar();
+        web.servir_descargas(descargas.ruta());
+        descargas.escribir("latest.yml", descripcion("2.0.2", "x", caso.tamano));
+        auto con_disco = opciones();
+        std::vector<std::filesystem::path> preguntadas;
+        con_disco.espacio_libre = [&](const std::filesystem::path& carpeta) {
+            preguntadas.push_back(carpeta);
+            return caso.libre;
+        };
+        EXPECT_EQ(prueba::ejecutar(buscar_actualizacion(con_disco)), caso.fallo) << caso.nombre;
+        EXPECT_EQ(pedidas(nombre), caso.pedido) << caso.nombre;
+        EXPECT_EQ(archivos_actualizacion(), std::vector<std::string>{}) << caso.nombre;
+        // The bound needs no question to the disk.
+        const bool sobre_el_tope = caso.fallo.find("más de 1073741824") != std::string::npos;
+        EXPECT_EQ(preguntadas.size(), sobre_el_tope ? 0u : 1u) << caso.nombre;
+        if (!preguntadas.empty()) {
+            EXPECT_EQ(preguntadas[0], carpeta_actualizacion()) << caso.nombre;
+        }
+    }
+}
+
+TEST(EspacioLibre, DelDiscoDeLaCarpetaOElErrorDelSistema) {
+    prueba::CarpetaTemporal carpeta;
+    const auto libre = plataforma::espacio_libre(carpeta.ruta());
+    ASSERT_TRUE(libre) << libre.fallo();
+    EXPECT_GT(*libre, 0u);
+    // Other programs write meanwhile: the same disk, not the same byte.
+    EXPECT_LE(*libre, std::filesystem::space(carpeta.ruta()).capacity);
+    const auto sin_carpeta = plataforma::espacio_libre(carpeta.ruta() / "no-existe");
+    ASSERT_FALSE(sin_carpeta);
+    EXPECT_EQ(sin_carpeta.fallo(), "No such file or directory");
 }
 
 TEST_F(BuscarTest, TamanoCeroConCuerpoVacioPasa) {
@@ -241,13 +306,35 @@ TEST_F(BuscarTest, TamanoCeroConCuerpoVacioPasa) {
     EXPECT_EQ(estado(), "lista");
 }
 
-TEST_F(BuscarTest, DiezTrozosDeCienDanCadaDecenaUnaVez) {
-    servir_a_trozos(std::string(1000, 'z'), 100, 40ms);
-    ASSERT_EQ(buscar(), std::nullopt);
-    std::vector<int> porcentajes;
-    for (const auto& carga : eventos())
-        if (carga["estado"] == "descargando") porcentajes.push_back(carga["porcentaje"].get<int>());
-    EXPECT_EQ(porcentajes, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+TEST_F(BuscarTest, ElProgresoSaleSoloCuandoCambiaElPorcentaje) {
+    const struct {
+        const char* nombre;
+        std::size_t trozo;
+        std::chrono::milliseconds pausa;
+    } casos[] = {
+        {"diez trozos de cien: cada decena una vez", 100, 40ms},
+        // A tenth of a point each: most pieces leave the percentage as it was.
+        {"mil trozos de un byte", 1, 1ms},
+    };
+    for (const auto& caso : casos) {
+        descartar_instalador();
+        prueba::app_doble().reiniciar();
+        servir_a_trozos(std::string(1000, 'z'), caso.trozo, caso.pausa);
+        ASSERT_EQ(buscar(), std::nullopt) << caso.nombre;
+        std::vector<int> porcentajes;
+        for (const auto& carga : eventos())
+            if (carga["estado"] == "descargando") porcentajes.push_back(carga["porcentaje"].get<int>());
+        if (caso.trozo == 100) {
+            EXPECT_EQ(porcentajes, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100})) << caso.nombre;
+            continue;
+        }
+        ASSERT_GE(porcentajes.size(), 2u) << caso.nombre;
+        EXPECT_EQ(porcentajes.front(), 0) << caso.nombre;
+        EXPECT_EQ(porcentajes.back(), 100) << caso.nombre;
+        EXPECT_TRUE(std::adjacent_find(porcentajes.begin(), porcentajes.end(), std::greater_equal<>()) ==
+                    porcentajes.end())
+            << caso.nombre << ": " << json_compacto(Json(porcentajes));
+    }
 }
 
 TEST_F(BuscarTest, UnServidorLentoDeUnByteCadaVezLlegaAlFinal) {

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <future>
+#include <sstream>
 #include <thread>
 
 namespace tkvl {
@@ -57,7 +61,9 @@ public:
             variables_.push_back(
                 std::make_unique<prueba::VariableTemporal>(nombre, (carpeta_->ruta() / nombre).string()));
         }
-        escribir_archivo(programa(), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + enlaces().string() + "'\n");
+        // Its process id, group and session (fields 1, 5 and 6 of its stat), then the link.
+        escribir_archivo(programa(), "#!/bin/sh\ncut -d' ' -f1,5,6 /proc/$$/stat > '" + sesion().string() +
+                                         "'\nprintf '%s\\n' \"$1\" >> '" + enlaces().string() + "'\n");
         fs::permissions(programa(), fs::perms::owner_all);
         registrar(true);
     }
@@ -68,6 +74,7 @@ public:
     static fs::path raiz() { return fs::path(std::getenv("XDG_CONFIG_HOME")).parent_path(); }
     static fs::path programa() { return raiz() / "fivem-falso"; }
     static fs::path enlaces() { return raiz() / "enlaces.txt"; }
+    static fs::path sesion() { return raiz() / "sesion.txt"; }
     static fs::path escritorio() { return raiz() / "XDG_DATA_HOME" / "applications" / "fivem-prueba.desktop"; }
     static fs::path asociaciones() { return raiz() / "XDG_CONFIG_HOME" / "mimeapps.list"; }
 
@@ -264,6 +271,20 @@ TEST_F(ConectarTest, AbreElEnlaceDeLaDireccionNormal) {
     EXPECT_EQ(ManejadorFivem::esperar_enlace(), "fivem://connect/toravelkelvane.es:30120");
 }
 
+TEST_F(ConectarTest, ElJuegoArrancaEnUnaSesionPropia) {
+    fijar_datos(Json(), Json::object());
+    EXPECT_EQ(llamar_conectar(), bien(false));
+    ASSERT_TRUE(ManejadorFivem::esperar_enlace());
+    std::istringstream campos(leer_archivo(ManejadorFivem::sesion()));
+    long pid = 0, grupo = 0, sesion = 0;
+    ASSERT_TRUE(campos >> pid >> grupo >> sesion);
+    // The leader of a session and a group of its own: nothing sent to the launcher's reaches it.
+    EXPECT_EQ(sesion, pid);
+    EXPECT_EQ(grupo, pid);
+    EXPECT_NE(sesion, static_cast<long>(::getsid(0)));
+    EXPECT_NE(grupo, static_cast<long>(::getpgrp()));
+}
+
 TEST_F(ConectarTest, DatosRarosAcabanEnUnaFraseOEnLaDireccionNormal) {
     const struct {
         const char* nombre;
@@ -361,7 +382,10 @@ TEST_F(ConectarTest, LimpiezaSoloCuandoFivemNoEstaAbierto) {
     bin.escribir("tasklist", "exit 0");
     escribir_archivo(windows.ruta() / "codigo", "colgar");
     const auto inicio = Reloj::now();
-    EXPECT_EQ(llamar_conectar(), bien(false));
+    // The fake hangs for 30 s: only the 2 s limit lets the call answer well before that.
+    auto respuesta = std::async(std::launch::async, llamar_conectar);
+    ASSERT_EQ(respuesta.wait_for(20s), std::future_status::ready) << "the clean-up's limit ends it";
+    EXPECT_EQ(respuesta.get(), bien(false));
     EXPECT_GE(Reloj::now() - inicio, 2s);
     EXPECT_TRUE(ManejadorFivem::esperar_enlace());
 }
@@ -467,16 +491,33 @@ TEST_F(ConectarTest, ElVigilanteEmpiezaAlFinalDelLogYTrasUnFalloSePara) {
 }
 
 TEST_F(ConectarTest, SinCarpetaDeLogsElPrimerLogSeLeeDesdeElPrincipio) {
-    fijar_datos(Json(), Json());
-    escribir_archivo(ruta_ajustes(), R"({"cerrarAlConectar": true, "bandeja": true})");
-    ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
-    EXPECT_EQ(llamar_conectar(), bien(false));
-    escribir_archivo(log(), "[ROSLauncher] inicio\nFinished connection logic\n");
-    ASSERT_TRUE(esperar_que([&] { return fases() == std::vector<std::string>{"dentro"}; }));
-    // Armed at the connect: the window hides once the player is in.
-    ASSERT_TRUE(esperar_que([&] { return !doble.ventana_doble("principal")->operaciones().empty(); }));
-    EXPECT_EQ(doble.ventana_doble("principal")->operaciones(), std::vector<std::string>{"ocultar"});
-    EXPECT_FALSE(doble.codigo_salida());
+    const struct {
+        const char* nombre;
+        std::string ajustes;
+        std::vector<std::string> operaciones;  // of the window once the player is in
+    } casos[] = {
+        {"cerrar al conectar", R"({"cerrarAlConectar": true, "bandeja": true})", {"ocultar"}},
+        {"sin cerrar al conectar", R"({"cerrarAlConectar": false, "bandeja": true})", {}},
+    };
+    for (const auto& caso : casos) {
+        reiniciar_conectar();
+        fs::remove_all(log().parent_path());
+        doble.reiniciar();
+        ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
+        fijar_datos(Json(), Json());
+        escribir_archivo(ruta_ajustes(), caso.ajustes);
+        EXPECT_EQ(llamar_conectar(), bien(false)) << caso.nombre;
+        escribir_archivo(log(), "[ROSLauncher] inicio\nFinished connection logic\n");
+        ASSERT_TRUE(esperar_que([&] { return fases() == std::vector<std::string>{"dentro"}; })) << caso.nombre;
+        // Armed at the connect only when asked: the window hides once the player is in.
+        if (!caso.operaciones.empty()) {
+            ASSERT_TRUE(esperar_que([&] { return !doble.ventana_doble("principal")->operaciones().empty(); }));
+        } else {
+            std::this_thread::sleep_for(200ms);  // the watcher's passes after "dentro"
+        }
+        EXPECT_EQ(doble.ventana_doble("principal")->operaciones(), caso.operaciones) << caso.nombre;
+        EXPECT_FALSE(doble.codigo_salida()) << caso.nombre;
+    }
 }
 
 TEST_F(ConectarTest, DosLlamadasSolapadasDejanUnSoloVigilante) {

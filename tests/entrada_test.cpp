@@ -17,9 +17,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -61,6 +63,7 @@ public:
     }
     ~Conexion() { ::close(fd_); }
     bool conectada() const { return conectada_; }
+    int descriptor() const { return fd_; }
     void enviar(std::string_view datos) { (void)::send(fd_, datos.data(), datos.size(), MSG_NOSIGNAL); }
     // Everything until the listener closes.
     std::string leer_todo() {
@@ -196,7 +199,22 @@ TEST_F(EntradaTest, LoQueNoEsLaVueltaNoTerminaLaEntrada) {
         {"sin estado", vuelta("sesion=" + token_21), pagina_http(false)},
         {"estado en mayúsculas", vuelta("estado=" + std::string(entrada.estado.size(), 'A') + "&sesion=" + token_21),
          pagina_http(false)},
+        {"estado vacío", vuelta("estado=&sesion=" + token_21), pagina_http(false)},
+        {"estado acortado", vuelta("estado=" + entrada.estado.substr(0, 47) + "&sesion=" + token_21), pagina_http(false)},
+        {"estado alargado", vuelta("estado=" + entrada.estado + "0&sesion=" + token_21), pagina_http(false)},
+        {"estado con un dígito cambiado",
+         vuelta("estado=" + entrada.estado.substr(0, 47) + (entrada.estado.back() == '0' ? "1" : "0") + "&sesion=" +
+                token_21),
+         pagina_http(false)},
         {"token de 20", vuelta("estado=" + entrada.estado + "&sesion=" + token_21.substr(1)), pagina_http(false)},
+        // A token that could not go in a request header.
+        {"token con CR LF", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%0D%0AX-Otra:%20si"),
+         pagina_http(false)},
+        {"token con salto de línea", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%0A"), pagina_http(false)},
+        {"token con un carácter de control", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%01"),
+         pagina_http(false)},
+        {"token con DEL", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%7F"), pagina_http(false)},
+        {"token con NUL", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%00"), pagina_http(false)},
         {"token de 4000", vuelta("estado=" + entrada.estado + "&sesion=" + std::string(4000, 't')), pagina_http(false)},
         {"sin token", vuelta("estado=" + entrada.estado), pagina_http(false)},
     };
@@ -282,20 +300,55 @@ TEST_F(EntradaTest, SeAcabaElTiempo) {
     EXPECT_FALSE(Conexion(entrada.puerto).conectada());
 }
 
-TEST_F(EntradaTest, UnaConexionCalladaSeCierraAlLimiteYLaSiguienteSeAtiende) {
+TEST_F(EntradaTest, UnaConexionCalladaSeCierraAlLimiteYLaEntradaSigue) {
     const auto entrada = empezar();
     Conexion callada(entrada.puerto);
     const auto inicio = Reloj::now();
-    std::string respuesta_siguiente;
-    std::thread siguiente([&] {
-        respuesta_siguiente = pedir(entrada.puerto, vuelta("estado=" + entrada.estado + "&sesion=" + token_21));
-    });
     EXPECT_EQ(callada.leer_todo(), "");  // closed unanswered
     const auto cerrada_tras = Reloj::now() - inicio;
-    siguiente.join();
     EXPECT_GE(cerrada_tras, 550ms);
     EXPECT_LT(cerrada_tras, 5s);
-    EXPECT_EQ(respuesta_siguiente, pagina_http(true));
+    EXPECT_FALSE(entrada.llamada->esperar(0ms));
+    EXPECT_EQ(pedir(entrada.puerto, vuelta("estado=" + entrada.estado + "&sesion=" + token_21)), pagina_http(true));
+    EXPECT_EQ(entrada.respuesta()["ok"], true);
+}
+
+// Non-blocking: true while the listener has neither answered nor closed the connection.
+bool sigue_abierta(const Conexion& conexion) {
+    char byte;
+    const auto leidos = ::recv(conexion.descriptor(), &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    return leidos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+TEST_F(EntradaTest, LasConexionesCalladasNoRetrasanLaVueltaDelNavegador) {
+    // Silent connections would stay open for the whole test.
+    fijar_limites_entrada(60s, 30s);
+    const auto entrada = empezar();
+    std::vector<std::unique_ptr<Conexion>> calladas;
+    for (int i = 0; i < 5; ++i) calladas.push_back(std::make_unique<Conexion>(entrada.puerto));
+    // The browser's callback comes last and is answered while those still wait.
+    EXPECT_EQ(pedir(entrada.puerto, vuelta("estado=" + entrada.estado + "&sesion=" + token_21)), pagina_http(true));
+    // No listener read ends them before 30 s, and the sign-in is not answered until
+    // the browser's request is: they are still open.
+    for (const auto& callada : calladas) EXPECT_TRUE(sigue_abierta(*callada));
+    EXPECT_EQ(entrada.respuesta()["ok"], true);
+    // They end with the sign-in, unanswered.
+    for (const auto& callada : calladas) EXPECT_EQ(callada->leer_todo(), "");
+}
+
+TEST_F(EntradaTest, PocasConexionesALaVezYLasDemasEsperanSuTurno) {
+    fijar_limites_entrada(60s, 30s);
+    const auto entrada = empezar();
+    std::vector<std::unique_ptr<Conexion>> calladas;
+    for (int i = 0; i < 8; ++i) calladas.push_back(std::make_unique<Conexion>(entrada.puerto));
+    Conexion navegador(entrada.puerto);
+    navegador.enviar(vuelta("estado=" + entrada.estado + "&sesion=" + token_21));
+    // The eight take every place: the ninth is not read until one of them ends.
+    pollfd espera{navegador.descriptor(), POLLIN, 0};
+    EXPECT_EQ(::poll(&espera, 1, 300), 0);
+    EXPECT_FALSE(leer_sesion());
+    calladas.front().reset();  // its end frees a place
+    EXPECT_EQ(navegador.leer_todo(), pagina_http(true));
     EXPECT_EQ(entrada.respuesta()["ok"], true);
 }
 

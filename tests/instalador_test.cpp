@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace tkvl {
@@ -89,6 +90,24 @@ TEST_F(InstaladorTest, ArrancaLosBytesComprobadosAunqueCambienElArchivoDeSuNombr
     std::filesystem::remove(ruta);
     prueba::escribir_archivo(ruta, "#!/bin/sh\necho cambiado > \"$TKVL_INSTALADOR_REGISTRO\"\n");
     std::filesystem::permissions(ruta, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(lanzar_instalador(false));
+    EXPECT_EQ(registrado(), "/S\n--updated\n");
+}
+
+TEST_F(InstaladorTest, ArrancaLosBytesComprobadosAunqueReescribanElMismoArchivo) {
+    preparar(grabadora);
+    // Another program of the same user gives the held file its write right back and
+    // rewrites it in place: same file, same length.
+    const auto ruta = carpeta_actualizacion() / nombre_instalador("2.0.2");
+    std::filesystem::permissions(ruta, std::filesystem::perms::owner_all);
+    std::string otro = "#!/bin/sh\necho cambiado > \"$TKVL_INSTALADOR_REGISTRO\"\n";
+    otro.resize(grabadora.size(), '#');
+    {
+        std::fstream archivo(ruta, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(archivo);
+        archivo.write(otro.data(), static_cast<std::streamsize>(otro.size()));
+    }
+    ASSERT_EQ(prueba::leer_archivo(ruta), otro);
     EXPECT_TRUE(lanzar_instalador(false));
     EXPECT_EQ(registrado(), "/S\n--updated\n");
 }

@@ -29,6 +29,9 @@ namespace {
 
 constexpr std::chrono::seconds limite_descripcion{20};
 constexpr std::size_t bloque_relectura = 8192;
+// The launcher's installer is tens of megabytes; a description that announces more than
+// this is not believed, so that it cannot have the disk filled before the size check.
+constexpr std::uint64_t tope_instalador = std::uint64_t{1} << 30;
 
 bool es_comilla(char c) { return c == '\'' || c == '"'; }
 
@@ -142,7 +145,11 @@ Resultado<Digesto512> releer(plataforma::ArchivoRetenido& archivo) {
 
 }  // namespace
 
-OpcionesBusqueda opciones_busqueda() { return OpcionesBusqueda{claves_firma()}; }
+OpcionesBusqueda opciones_busqueda() {
+    OpcionesBusqueda opciones;
+    opciones.claves = claves_firma();
+    return opciones;
+}
 
 PeticionHttp peticion_descarga(std::string_view archivo, bool beta) {
     PeticionHttp peticion;
@@ -213,6 +220,14 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     if (error) co_return error.message();
     const auto final = carpeta / nombre;
     const auto parcial = carpeta / (nombre + ".parcial");
+    // Before the first byte: a size nobody's installer has, or more than the disk holds.
+    if (descripcion.tamano > tope_instalador)
+        co_return canal + ".yml dice que el instalador mide " + std::to_string(descripcion.tamano) + ", más de " +
+            std::to_string(tope_instalador);
+    const auto libre = opciones.espacio_libre ? opciones.espacio_libre(carpeta) : plataforma::espacio_libre(carpeta);
+    if (!libre) co_return libre.fallo();
+    // The text a write to a full disk would have given, but before anything is written.
+    if (*libre < descripcion.tamano) co_return std::make_error_code(std::errc::no_space_on_device).message();
 
     auto bajada = std::make_shared<Bajada>(nombre, parcial, descripcion.tamano);
     ReceptorDescarga receptor{[bajada](long estado) { return bajada->empezar(estado); },
@@ -257,6 +272,8 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
         archivo.cerrar();
         co_return borrar_sin_error(final, "el instalador ha cambiado después de comprobarlo");
     }
+    // From here on what is held, and later started, is the copy of the bytes just hashed.
+    if (const auto sellado = archivo.sellar(); !sellado) co_return sellado.fallo();
 
     {
         std::optional<InstaladorPendiente> anterior;

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "base/http.hpp"
+#include "base/resultado.hpp"
 
 #include <asio/awaitable.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +30,8 @@ struct OpcionesBusqueda {
     std::vector<std::string> claves;
     // The longest wait for the next piece of the installer.
     std::chrono::milliseconds espera_pieza{std::chrono::seconds(60)};
+    // The free bytes of the update folder's disk; none: the system's answer.
+    std::function<Resultado<std::uint64_t>(const std::filesystem::path&)> espacio_libre{};
 };
 
 // The built-in keys and the 60-second wait.

@@ -5,6 +5,7 @@
 #include "plataforma/sistema.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 namespace tkvl {
@@ -32,8 +33,12 @@ std::optional<std::vector<std::uint8_t>> comprimir_volcado(const ArchivoReciente
     return comprimir_gzip_acotado(leer, limite_volcado);
 }
 
+constexpr std::int64_t sin_reloj_fijo = std::numeric_limits<std::int64_t>::min();
+std::atomic<std::int64_t> reloj_fijo{sin_reloj_fijo};
+
 bool reciente(const ArchivoReciente& volcado) {
-    const auto ahora = static_cast<std::int64_t>(plataforma::reloj_unidades_1601());
+    const auto fijo = reloj_fijo.load();
+    const auto ahora = fijo != sin_reloj_fijo ? fijo : static_cast<std::int64_t>(plataforma::reloj_unidades_1601());
     return volcado.modificado > ahora || ahora - volcado.modificado < edad_volcado;
 }
 
@@ -76,5 +81,7 @@ AdjuntosReporte adjuntos_reporte(bool log, bool crash) {
     }
     return adjuntos;
 }
+
+void fijar_reloj_adjuntos(std::optional<std::int64_t> ahora) { reloj_fijo = ahora.value_or(sin_reloj_fijo); }
 
 }  // namespace tkvl

@@ -29,4 +29,8 @@ AdjuntosReporte adjuntos_reporte(bool log, bool crash);
 // (a log that shrank meanwhile included).
 std::optional<std::vector<std::uint8_t>> leer_final_log(const ArchivoReciente& log);
 
+// Tests fix the present (a Windows file time) that the dump's age is taken from; none:
+// the system's clock.
+void fijar_reloj_adjuntos(std::optional<std::int64_t> ahora);
+
 }  // namespace tkvl

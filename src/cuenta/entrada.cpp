@@ -13,15 +13,20 @@
 
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/bind_executor.hpp>
+#include <asio/co_spawn.hpp>
 #include <asio/experimental/concurrent_channel.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <mutex>
 #include <variant>
 
@@ -41,6 +46,7 @@ constexpr std::string_view texto_sin_guardar = "No hemos podido guardar la sesi√
 constexpr std::size_t largo_lectura = 2048;
 constexpr std::size_t tope_peticion = 16384;
 constexpr std::size_t tope_canje = 64 * 1024;
+constexpr std::size_t tope_conexiones = 8;
 constexpr std::chrono::seconds limite_canje{15};
 constexpr std::string_view respuesta_404 = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 static_assert(respuesta_404.size() == 64);
@@ -116,6 +122,14 @@ asio::awaitable<void> responder_y_cerrar(tcp::socket& conexion, std::string resp
     conexion.close(ignorado);
 }
 
+// The token goes in the Authorization header of every request: no control character,
+// which would end the header there (CR LF) or be refused on the way; a tab a header may hold.
+bool cabe_en_cabecera(std::string_view token) {
+    return std::none_of(token.begin(), token.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+    });
+}
+
 enum class Desenlace { seguir, dentro, sin_guardar };
 
 // The token is stored before the browser is told anything, and only a token that
@@ -126,14 +140,19 @@ bool guardar_token(const std::string& token) {
     return guardado && *guardado == token;
 }
 
-asio::awaitable<Desenlace> atender(tcp::socket conexion, const std::string& estado) {
+// True once the sign-in has ended while this connection was being served.
+asio::awaitable<bool> soltada() {
+    co_return (co_await asio::this_coro::cancellation_state).cancelled() != asio::cancellation_type::none;
+}
+
+asio::awaitable<Desenlace> atender(tcp::socket conexion, std::shared_ptr<const std::string> estado) {
     using namespace asio::experimental::awaitable_operators;
     auto ejecutor = co_await asio::this_coro::executor;
     asio::steady_timer limite(ejecutor, std::chrono::milliseconds(lectura_ms.load()));
     auto leer = leer_cabeza(conexion);
     auto agotar = limite.async_wait(asio::use_awaitable);
     auto lectura = co_await (std::move(leer) || std::move(agotar));
-    if (lectura.index() != 0) co_return Desenlace::seguir;  // silent or slow: closed unanswered
+    if (lectura.index() != 0 || co_await soltada()) co_return Desenlace::seguir;  // silent or slow: closed unanswered
 
     const auto peticion = leer_peticion_vuelta(std::get<0>(lectura));
     if (peticion.tipo == PeticionVuelta::Tipo::ilegible) co_return Desenlace::seguir;
@@ -142,11 +161,12 @@ asio::awaitable<Desenlace> atender(tcp::socket conexion, const std::string& esta
         co_return Desenlace::seguir;
     }
 
-    const bool estado_igual = peticion.estado && iguales_en_tiempo_constante(*peticion.estado, estado);
+    const bool estado_igual = peticion.estado && iguales_en_tiempo_constante(*peticion.estado, *estado);
     std::optional<std::string> token = peticion.sesion;
     if (peticion.codigo && estado_igual && RE2::FullMatch(*peticion.codigo, patron_hex()))
         token = co_await canjear_codigo(*peticion.codigo);
-    const bool valida = estado_igual && token && token_aceptable(*token);
+    if (co_await soltada()) co_return Desenlace::seguir;
+    const bool valida = estado_igual && token && token_aceptable(*token) && cabe_en_cabecera(*token);
     bool guardado = false;
     if (valida) {
         auto guardar = [t = *token] { return guardar_token(t); };
@@ -157,21 +177,59 @@ asio::awaitable<Desenlace> atender(tcp::socket conexion, const std::string& esta
     co_return guardado ? Desenlace::dentro : Desenlace::sin_guardar;
 }
 
-// One connection at a time, each served to its end before the next is accepted.
+// The connections served at once. Each has its own limits, so a few silent ones cannot
+// hold up the browser's; the bound keeps what any local program can open small.
+struct Atenciones {
+    explicit Atenciones(const asio::any_io_executor& ejecutor, tcp::acceptor& o)
+        : hueco(ejecutor, asio::steady_timer::time_point::max()), oyente(&o) {}
+    asio::steady_timer hueco;  // cancelled whenever a connection ends
+    std::list<asio::cancellation_signal> senales;
+    tcp::acceptor* oyente;  // none once the loop has ended
+    std::optional<Desenlace> final;
+};
+
 asio::awaitable<Desenlace> bucle_conexiones(tcp::acceptor& oyente, const std::string& estado) {
     auto ejecutor = co_await asio::this_coro::executor;
+    auto atenciones = std::make_shared<Atenciones>(ejecutor, oyente);
+    const auto estado_compartido = std::make_shared<const std::string>(estado);
+    // However the loop ends, the connections still being served end with it.
+    struct Soltar {
+        std::shared_ptr<Atenciones> atenciones;
+        ~Soltar() {
+            atenciones->oyente = nullptr;
+            for (auto& senal : atenciones->senales) senal.emit(asio::cancellation_type::terminal);
+        }
+    } soltar{atenciones};
     for (;;) {
+        if (atenciones->final) co_return *atenciones->final;
+        if (atenciones->senales.size() >= tope_conexiones) {
+            atenciones->hueco.expires_at(asio::steady_timer::time_point::max());
+            co_await atenciones->hueco.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+            if (co_await soltada()) co_return Desenlace::seguir;
+            continue;
+        }
         auto [error, conexion] = co_await oyente.async_accept(asio::experimental::as_tuple(asio::use_awaitable));
-        const auto cancelado = (co_await asio::this_coro::cancellation_state).cancelled();
-        if (cancelado != asio::cancellation_type::none) co_return Desenlace::seguir;
+        if (co_await soltada()) co_return Desenlace::seguir;
+        if (atenciones->final) co_return *atenciones->final;
         if (error) {
             // A lasting failure (no descriptors left) must not spin the worker.
             asio::steady_timer pausa(ejecutor, 10ms);
             co_await pausa.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
             continue;
         }
-        const auto desenlace = co_await atender(std::move(conexion), estado);
-        if (desenlace != Desenlace::seguir) co_return desenlace;
+        auto& senal = atenciones->senales.emplace_back();
+        const auto propia = std::prev(atenciones->senales.end());
+        auto fin = [atenciones, propia](std::exception_ptr, Desenlace desenlace) {
+            atenciones->senales.erase(propia);
+            atenciones->hueco.cancel();
+            if (desenlace == Desenlace::seguir || atenciones->final || !atenciones->oyente) return;
+            // The first sign-in that counts ends the loop, which waits in an accept.
+            atenciones->final = desenlace;
+            asio::error_code ignorado;
+            atenciones->oyente->cancel(ignorado);
+        };
+        asio::co_spawn(ejecutor, atender(std::move(conexion), estado_compartido),
+                       asio::bind_cancellation_slot(senal.slot(), asio::bind_executor(ejecutor, std::move(fin))));
     }
 }
 

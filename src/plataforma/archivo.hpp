@@ -38,7 +38,10 @@ private:
 
 // A file held open for reading that others cannot change through its name while it is
 // held: on this system it is made readable and executable by its owner only, and a
-// program is started from the open file itself, never by its name again.
+// program is started from the open file itself, never by its name again. What is read
+// also goes into a copy in memory; `sellar` closes that copy to every change and holds it
+// in place of the file, so that what starts is exactly what was read, even if someone
+// with the owner's rights writes to the file afterwards.
 class ArchivoRetenido {
 public:
     ArchivoRetenido() = default;
@@ -50,6 +53,8 @@ public:
     Hecho abrir(const std::filesystem::path& ruta);
     // The next bytes into `destino`: how many (0 at the end), or the error text.
     Resultado<std::size_t> leer(std::span<char> destino);
+    // After reading to the end: from now on the held file is the sealed copy of what was read.
+    Hecho sellar();
     void cerrar();
     bool abierto() const { return fd_ >= 0; }
     // The system's handle, for starting the program it holds.
@@ -57,6 +62,10 @@ public:
 
 private:
     int fd_ = -1;
+    int copia_ = -1;
 };
+
+// Bytes the user may still write in the file system of that folder.
+Resultado<std::uint64_t> espacio_libre(const std::filesystem::path& carpeta);
 
 }  // namespace tkvl::plataforma

@@ -218,10 +218,16 @@ bool WebPrueba::esperar(std::string_view ruta, std::size_t cuantas, std::chrono:
     });
 }
 
+void WebPrueba::al_pedir(std::string ruta, std::function<void()> accion) {
+    std::lock_guard bloqueo(cerrojo_);
+    acciones_[std::move(ruta)] = std::move(accion);
+}
+
 void WebPrueba::reiniciar() {
     std::lock_guard bloqueo(cerrojo_);
     fijas_.clear();
     retrasos_.clear();
+    acciones_.clear();
     peticiones_.clear();
     codigos_.clear();
     colgar_todo_ = false;
@@ -331,6 +337,7 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
     bool colgar = false;
     bool control = false;
     std::filesystem::path descargas;
+    std::function<void()> accion;
     {
         std::lock_guard bloqueo(cerrojo_);
         if (registro_) {
@@ -348,11 +355,13 @@ void WebPrueba::atender(const httplib::Request& peticion, httplib::Response& res
         peticiones_.push_back(std::move(recibida));
         if (auto it = fijas_.find(peticion.path); it != fijas_.end()) fija = it->second;
         if (auto it = retrasos_.find(peticion.path); it != retrasos_.end()) retraso = it->second;
+        if (auto it = acciones_.find(peticion.path); it != acciones_.end()) accion = it->second;
         colgar = colgar_todo_;
         control = control_hostil_;
         descargas = descargas_;
     }
     aviso_.notify_all();
+    if (accion) accion();
 
     constexpr std::string_view prefijo_hostil = "/prueba/hostil/";
     if (control && peticion.path.starts_with(prefijo_hostil)) {

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,9 @@ public:
     // Delays whatever the path answers (sample or fixed).
     void retrasar(std::string ruta, std::chrono::milliseconds retraso);
     void colgar(std::string ruta);
+    // Runs the action on the site's thread when a request for the path has arrived and
+    // before it is answered; until `reiniciar`.
+    void al_pedir(std::string ruta, std::function<void()> accion);
     // Every path accepts and never answers.
     void colgar_todo(bool colgar = true);
 
@@ -149,6 +153,7 @@ private:
     bool control_hostil_ = false;
     std::map<std::string, RespuestaPrueba, std::less<>> fijas_;
     std::map<std::string, std::chrono::milliseconds, std::less<>> retrasos_;
+    std::map<std::string, std::function<void()>, std::less<>> acciones_;
     std::vector<PeticionRecibida> peticiones_;
     std::set<std::string, std::less<>> codigos_;
     std::FILE* registro_ = nullptr;

@@ -2,7 +2,7 @@
 # sample site serving the release signed with the real release key: the built-in key
 # accepts 2.0.2, the page shows the update strip, "Reiniciar y actualizar" ends the
 # launcher and the stand-in installer records /S --updated --force-run; closing through
-# the tray's "Salir" records /S --updated; the same release with one byte of the installer
+# the tray's "Salir", SIGTERM, SIGINT or SIGHUP records /S --updated; the same release with one byte of the installer
 # changed and its description fixed to match is refused by the signature alone.
 compartido="${TKVL_COMPARTIDO:-$E2E_RAIZ/../shared}/actualizacion"
 instalador="ToravelKelvane-Launcher-2.0.2-instalador.exe"
@@ -66,7 +66,16 @@ bandeja_elegir Salir || fallo "el menú de la bandeja tiene «Salir»"
 comprobar "«Salir» termina el launcher con 0" lanzador_termina_con 15 0
 comprobar "el instalador recibe /S --updated al salir" esperar 10 argumentos_son $'/S\n--updated'
 
-# 3. One byte of the installer changed, the description fixed to match: only the
+# 3. Ended by a signal (the desktop session ending, `kill`, a closed terminal): the same
+# way out as "Salir".
+for senal in TERM INT HUP; do
+  preparar "SIG$senal"
+  kill -"$senal" "$LANZADOR_PID"
+  comprobar "SIG$senal termina el launcher con 0" lanzador_termina_con 15 0
+  comprobar "el instalador recibe /S --updated tras SIG$senal" esperar 10 argumentos_son $'/S\n--updated'
+done
+
+# 4. One byte of the installer changed, the description fixed to match: only the
 # signature can refuse it.
 sed -i 's/^exit 0$/exit 1/' "$descargas/$instalador"
 cmp -s "$compartido/$instalador" "$descargas/$instalador" && abortar "el instalador cambiado difiere del firmado"

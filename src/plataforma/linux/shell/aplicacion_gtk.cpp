@@ -7,6 +7,11 @@
 #include "plataforma/linux/shell/notificaciones.hpp"
 #include "plataforma/linux/shell/pagina_local.hpp"
 
+#include <glib-unix.h>
+
+#include <csignal>
+#include <vector>
+
 namespace tkvl::plataforma::gtk {
 namespace {
 
@@ -156,7 +161,19 @@ void AplicacionGtk::salir(int codigo) {
 }
 
 int AplicacionGtk::ejecutar() {
+    // The session ending, `kill` or a closed terminal end the loop as "Salir" does, so
+    // that the exit hook still runs (and starts a prepared update).
+    std::vector<guint> senales;
+    for (const int senal : {SIGTERM, SIGINT, SIGHUP})
+        senales.push_back(g_unix_signal_add(
+            senal,
+            [](gpointer datos) -> gboolean {
+                static_cast<AplicacionGtk*>(datos)->salir(0);
+                return G_SOURCE_CONTINUE;
+            },
+            this));
     g_main_loop_run(bucle_);
+    for (const guint fuente : senales) g_source_remove(fuente);
     return codigo_.load();
 }
 

@@ -2,7 +2,9 @@
 #include "plataforma/archivo.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,11 +79,13 @@ Hecho ArchivoEscritura::volcar() {
 void ArchivoEscritura::cerrar() { cerrar_fd(fd_); }
 
 ArchivoRetenido::~ArchivoRetenido() { cerrar(); }
-ArchivoRetenido::ArchivoRetenido(ArchivoRetenido&& otro) noexcept : fd_(std::exchange(otro.fd_, -1)) {}
+ArchivoRetenido::ArchivoRetenido(ArchivoRetenido&& otro) noexcept
+    : fd_(std::exchange(otro.fd_, -1)), copia_(std::exchange(otro.copia_, -1)) {}
 ArchivoRetenido& ArchivoRetenido::operator=(ArchivoRetenido&& otro) noexcept {
     if (this != &otro) {
         cerrar();
         fd_ = std::exchange(otro.fd_, -1);
+        copia_ = std::exchange(otro.copia_, -1);
     }
     return *this;
 }
@@ -96,11 +100,15 @@ Hecho ArchivoRetenido::abrir(const std::filesystem::path& ruta) {
     else if (!S_ISREG(datos.st_mode)) codigo = EINVAL;
     // Owner read and execute only: nobody writes to it through a new open.
     else if (::fchmod(fd, S_IRUSR | S_IXUSR) != 0) codigo = errno;
+    int copia = -1;
+    // The owner can make the file writable again; the sealed copy nobody can change.
+    if (codigo == 0 && (copia = ::memfd_create("instalador", MFD_CLOEXEC | MFD_ALLOW_SEALING)) < 0) codigo = errno;
     if (codigo != 0) {
         ::close(fd);
         return Fallo{error_sistema(codigo)};
     }
     fd_ = fd;
+    copia_ = copia;
     return {};
 }
 
@@ -108,11 +116,36 @@ Resultado<std::size_t> ArchivoRetenido::leer(std::span<char> destino) {
     if (fd_ < 0) return Fallo{error_sistema(EBADF)};
     while (true) {
         const auto leidos = ::read(fd_, destino.data(), destino.size());
-        if (leidos >= 0) return static_cast<std::size_t>(leidos);
-        if (errno != EINTR) return Fallo{error_sistema()};
+        if (leidos < 0 && errno == EINTR) continue;
+        if (leidos < 0) return Fallo{error_sistema()};
+        for (std::size_t hechos = 0; copia_ >= 0 && hechos < static_cast<std::size_t>(leidos);) {
+            const auto escritos = ::write(copia_, destino.data() + hechos, static_cast<std::size_t>(leidos) - hechos);
+            if (escritos < 0 && errno == EINTR) continue;
+            if (escritos < 0) return Fallo{error_sistema()};
+            hechos += static_cast<std::size_t>(escritos);
+        }
+        return static_cast<std::size_t>(leidos);
     }
 }
 
-void ArchivoRetenido::cerrar() { cerrar_fd(fd_); }
+Hecho ArchivoRetenido::sellar() {
+    if (fd_ < 0 || copia_ < 0) return Fallo{error_sistema(EBADF)};
+    if (::fcntl(copia_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        return Fallo{error_sistema()};
+    cerrar_fd(fd_);
+    fd_ = std::exchange(copia_, -1);
+    return {};
+}
+
+void ArchivoRetenido::cerrar() {
+    cerrar_fd(fd_);
+    cerrar_fd(copia_);
+}
+
+Resultado<std::uint64_t> espacio_libre(const std::filesystem::path& carpeta) {
+    struct statvfs datos {};
+    if (::statvfs(carpeta.c_str(), &datos) != 0) return Fallo{error_sistema()};
+    return static_cast<std::uint64_t>(datos.f_bavail) * datos.f_frsize;
+}
 
 }  // namespace tkvl::plataforma

@@ -4,12 +4,21 @@
 
 #include "plataforma/sistema.hpp"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 namespace tkvl::plataforma {
+namespace {
+
+// Runs in the new process before its program: a session of its own, as Windows starts
+// it detached, so that a signal to the launcher's group or session never reaches the game.
+void sesion_propia(gpointer) { ::setsid(); }
+
+}  // namespace
 
 std::filesystem::path carpeta_windows() {
     if (auto valor = variable_entorno("SystemRoot")) return std::filesystem::path(*valor);
@@ -25,8 +34,13 @@ bool abrir_con_programa_registrado(std::string_view enlace) {
     if (!aplicacion) return false;
     GList uris{const_cast<char*>(copia.c_str()), nullptr, nullptr};
     GError* error = nullptr;
-    // GIO spawns it detached (reparented, reaped by the system), so nobody waits for it.
-    const gboolean hecho = g_app_info_launch_uris(aplicacion.get(), &uris, nullptr, &error);
+    // GIO spawns it reparented and reaped by the system, so nobody waits for it.
+    const gboolean hecho =
+        G_IS_DESKTOP_APP_INFO(aplicacion.get())
+            ? g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(aplicacion.get()), &uris, nullptr,
+                                                        G_SPAWN_SEARCH_PATH, sesion_propia, nullptr, nullptr, nullptr,
+                                                        &error)
+            : g_app_info_launch_uris(aplicacion.get(), &uris, nullptr, &error);
     if (error) g_error_free(error);
     return hecho;
 }

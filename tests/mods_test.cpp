@@ -55,7 +55,11 @@ TEST_F(RevisarMods, SinCarpetaDeFivemOSinLasDosCarpetas) {
     EXPECT_EQ(llamar("fivem_mods"),
               (Json{{"ok", false}, {"error", "No encontramos la carpeta de FiveM en este ordenador."}}));
     fs::create_directories(app() / "data");
-    EXPECT_EQ(llamar("fivem_mods"), (Json{{"ok", true}, {"carpeta", app().string()}, {"archivos", Json::array()}}));
+    EXPECT_EQ(llamar("fivem_mods"), (Json{{"ok", true},
+                                          {"carpeta", app().string()},
+                                          {"archivos", Json::array()},
+                                          {"total", 0},
+                                          {"revisar", 0}}));
 }
 
 TEST_F(RevisarMods, CadaEntradaConSuTipoEnElOrdenDelSistema) {

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 prueba::NavegadorPrueba* gestor = nullptr;
 class EntornoGestor : public ::testing::Environment {
 public:
-    void SetUp() override { gestor = new prueba::NavegadorPrueba({"inode/directory"}); }
+    void SetUp() override { gestor = new prueba::NavegadorPrueba({"inode/directory", "text/plain"}); }
     void TearDown() override {
         delete gestor;
         gestor = nullptr;
@@ -154,7 +154,7 @@ TEST_F(RevisarMods, AbrirSoloUnaDeLasCuatroCarpetasQueExista) {
     for (std::size_t i = 1; i < std::size(negativas); ++i)
         EXPECT_EQ(llamar("fivem_carpeta", Json{{"cual", negativas[i]}}), false) << negativas[i];
     EXPECT_FALSE(fs::exists(app() / "crashes"));  // a missing folder is never made
-    // A file with a folder's name would go to the program for that file.
+    // A file with a folder's name would go to the program for text files.
     escribir_archivo(app() / "plugins", "texto");
     EXPECT_EQ(llamar("fivem_carpeta", Json{{"cual", "plugins"}}), false);
 

@@ -2,6 +2,7 @@
 
 #include "soporte/descomprimir.hpp"
 #include "soporte/entorno.hpp"
+#include "soporte/tuberias.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,6 +77,56 @@ TEST_F(AdjuntosTest, UnLogQueMenguaTrasElegirloNoVa) {
     EXPECT_FALSE(leer_final_log(*elegido));
     fs::remove(elegido->ruta);
     EXPECT_FALSE(leer_final_log(*elegido));
+}
+
+// Regression: a link named like a log or a dump sent the file it points to (a key of the
+// home folder, the launcher's own protection key) to the web site.
+TEST_F(AdjuntosTest, UnEnlaceEnLasCarpetasDeFivemNoSeAdjunta) {
+    escribir_archivo(entorno.raiz() / "secreto", "la clave privada de alguien");
+    escribir_archivo(logs() / "CitizenFX_log_real.log", "el log de verdad");
+    escribir_archivo(crashes() / "real.dmp", "el volcado de verdad");
+    fs::last_write_time(logs() / "CitizenFX_log_real.log", fs::file_time_type::clock::now() - 1h);
+    fs::last_write_time(crashes() / "real.dmp", fs::file_time_type::clock::now() - 1h);
+    fs::create_symlink(entorno.raiz() / "secreto", logs() / "CitizenFX_log_nuevo.log");
+    fs::create_symlink(entorno.raiz() / "secreto", crashes() / "nuevo.dmp");
+
+    const auto adjuntos = adjuntos_reporte(true, true);
+    EXPECT_EQ(adjuntos.etiquetas,
+              (std::vector<std::string>{"log CitizenFX_log_real.log", "crash real.dmp"}));
+    ASSERT_EQ(adjuntos.archivos.size(), 2u);
+    EXPECT_EQ(datos_de(adjuntos.archivos[0]), "el log de verdad");
+    EXPECT_EQ(datos_de(adjuntos.archivos[1]), "el volcado de verdad");
+
+    // Picked as a file, then a link in its place by the time it is read: not read.
+    const auto elegido = archivo_mas_reciente(logs(), regex_log_citizenfx(), plataforma::Enlaces::rechazar);
+    ASSERT_TRUE(elegido);
+    fs::remove(elegido->ruta);
+    fs::create_symlink(entorno.raiz() / "secreto", elegido->ruta);
+    EXPECT_FALSE(leer_final_log(*elegido));
+}
+
+// Regression: the dump was looked at as a regular file and then opened by its name, so
+// a pipe put in its place in between held the report's task for good.
+TEST_F(AdjuntosTest, UnLogOUnVolcadoQueSeVuelvenTuberiaNoRetienenElReporte) {
+    prueba::Volteo log(logs() / "CitizenFX_log_a.log");
+    prueba::Volteo volcado(crashes() / "a.dmp");
+    std::size_t con_los_dos = 0;
+    const auto fin = std::chrono::steady_clock::now() + 10s;
+    EXPECT_TRUE(prueba::termina_a_tiempo(
+        [&] {
+            for (int i = 0; i < 5'000 && std::chrono::steady_clock::now() < fin; ++i)
+                if (adjuntos_reporte(true, true).archivos.size() == 2) ++con_los_dos;
+        },
+        {log.tuberia(), volcado.tuberia()}, 20s))
+        << "a report waited in a pipe's open";
+    EXPECT_GT(con_los_dos, 0u);
+}
+
+// A GiB of zeros would compress well under the 8 MiB limit: only the read bound keeps it out.
+TEST_F(AdjuntosTest, UnVolcadoEnormeSeDejaSinLeer) {
+    escribir_archivo(crashes() / "grande.dmp", "x");
+    fs::resize_file(crashes() / "grande.dmp", (1ull << 30) + 1);  // sparse: no disk taken
+    EXPECT_TRUE(adjuntos_reporte(false, true).archivos.empty());
 }
 
 TEST_F(AdjuntosTest, ElVolcadoSegunSuEdad) {

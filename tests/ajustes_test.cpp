@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tkvl {
@@ -185,6 +186,36 @@ TEST_F(AjustesTest, InicioConWindowsEscribeYBorraElValor) {
     sincronizar_inicio_windows(false);
     EXPECT_EQ(leer(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(entorno.datos() / "launcher.log"));
+}
+
+// Regression: a launcher run from a folder whose name is not UTF-8 stored the entry with
+// U+FFFD in the path, pointing to no file, and nothing said so.
+TEST_F(AjustesTest, LaEntradaDeInicioEsExactaONoSeEscribe) {
+    const auto leer = [] {
+        auto clave = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false);
+        return clave.clave ? clave.clave->leer_texto(identidad::identificador) : std::nullopt;
+    };
+    const auto ejecutar_desde = [&](const std::string& carpeta) {
+        const auto programa = entorno.raiz() / carpeta / "inicio-windows";
+        std::filesystem::create_directories(programa.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(TKVL_DIR_BINARIOS) / "inicio-windows", programa);
+        const pid_t hijo = ::fork();
+        if (hijo == 0) {
+            ::execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << carpeta;
+        return programa;
+    };
+    const auto programa = ejecutar_desde("año");
+    EXPECT_EQ(leer(), "\"" + programa.string() + "\" --oculto");
+    sincronizar_inicio_windows(false);
+
+    ejecutar_desde("carpeta-\xff");
+    EXPECT_EQ(leer(), std::nullopt);
+    EXPECT_NE(leer_archivo(entorno.datos() / "launcher.log").find("arranque con Windows: "), std::string::npos);
 }
 
 TEST_F(AjustesTest, UnFalloDelRegistroSeAnotaEnElLog) {

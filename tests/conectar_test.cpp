@@ -14,6 +14,7 @@
 #include "soporte/entorno.hpp"
 #include "soporte/estado_prueba.hpp"
 #include "soporte/llamadas.hpp"
+#include "soporte/tuberias.hpp"
 
 #include <gtest/gtest.h>
 
@@ -539,6 +540,34 @@ TEST_F(ConectarTest, DosLlamadasSolapadasDejanUnSoloVigilante) {
     EXPECT_EQ(fases(), std::vector<std::string>{"rockstar"});
     parar_vigilante_actual();
     EXPECT_TRUE(a->load());
+}
+
+// Regression: with FiveM's newest log flipping between a file and a named pipe, each
+// connect could leave its watcher blocked for good in the pipe's open, until no worker
+// was left to answer any command.
+TEST_F(ConectarTest, TreintaConexionesConElLogVolviendoseTuberiaYLasHerramientasResponden) {
+    fijar_datos(Json(), Json());
+    prueba::Volteo volteo(log());
+    const auto llamar = [](const char* comando, std::chrono::milliseconds limite) {
+        prueba::LlamadaPrueba llamada(comando);
+        EXPECT_TRUE(despachar_comando(llamada.llamada()));
+        return llamada.esperar(limite) ? llamada.valor() : std::nullopt;
+    };
+    int respondidas = 0;
+    for (int i = 0; i < 30; ++i) {
+        reiniciar_conectar();
+        if (llamar("conectar", 5s) == bien(false)) ++respondidas;
+        // A few passes of this watcher while the log flips.
+        std::this_thread::sleep_for(60ms);
+    }
+    EXPECT_EQ(respondidas, 30);
+    const auto herramienta = llamar("fivem_mods", 5s);
+    EXPECT_TRUE(herramienta && (*herramienta)["ok"] == true) << "the tools no longer answer";
+    EXPECT_GT(volteo.vueltas(), 100u);
+    // Whoever still waits in the pipe is let go before the pool is needed again.
+    volteo.parar();
+    (void)prueba::termina_a_tiempo([&] { (void)llamar("fivem_mods", 20s); }, {volteo.tuberia()}, 1s);
+    ManejadorFivem::abiertos();
 }
 
 TEST_F(ConectarTest, ElEntrarDeLaBandejaAbreElMismoEnlace) {

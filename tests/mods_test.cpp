@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 prueba::NavegadorPrueba* gestor = nullptr;
 class EntornoGestor : public ::testing::Environment {
 public:
-    void SetUp() override { gestor = new prueba::NavegadorPrueba({"inode/directory"}); }
+    void SetUp() override { gestor = new prueba::NavegadorPrueba({"inode/directory", "text/plain"}); }
     void TearDown() override {
         delete gestor;
         gestor = nullptr;
@@ -55,7 +55,11 @@ TEST_F(RevisarMods, SinCarpetaDeFivemOSinLasDosCarpetas) {
     EXPECT_EQ(llamar("fivem_mods"),
               (Json{{"ok", false}, {"error", "No encontramos la carpeta de FiveM en este ordenador."}}));
     fs::create_directories(app() / "data");
-    EXPECT_EQ(llamar("fivem_mods"), (Json{{"ok", true}, {"carpeta", app().string()}, {"archivos", Json::array()}}));
+    EXPECT_EQ(llamar("fivem_mods"), (Json{{"ok", true},
+                                          {"carpeta", app().string()},
+                                          {"archivos", Json::array()},
+                                          {"total", 0},
+                                          {"revisar", 0}}));
 }
 
 TEST_F(RevisarMods, CadaEntradaConSuTipoEnElOrdenDelSistema) {
@@ -120,6 +124,27 @@ TEST_F(RevisarMods, CadaEntradaConSuTipoEnElOrdenDelSistema) {
     EXPECT_TRUE(leer_json(json_compacto(respuesta)));
 }
 
+// Regression: 100,000 files in plugins made an 8.8 MB reply that the page's process
+// took minutes of CPU to show.
+TEST_F(RevisarMods, LaListaSeCortaPeroLaCuentaLasTieneTodas) {
+    std::size_t revisar = 0;
+    for (int i = 0; i < 700; ++i) {
+        escribir_archivo(app() / "mods" / ("m" + std::to_string(i) + (i % 2 ? ".rpf" : ".txt")), "");
+        escribir_archivo(app() / "plugins" / ("p" + std::to_string(i) + (i % 5 ? ".asi" : ".ini")), "");
+        revisar += (i % 2 ? 1 : 0) + (i % 5 ? 1 : 0);
+    }
+    const Json respuesta = revisar_mods();
+    ASSERT_EQ(respuesta["archivos"].size(), 500u);
+    EXPECT_EQ(respuesta["total"], 1400);
+    EXPECT_EQ(respuesta["revisar"], revisar);
+    // The first ones in the folders' own order: all of mods before plugins.
+    std::size_t i = 0;
+    for (const auto& entrada : fs::directory_iterator(app() / "mods")) {
+        if (i == 500) break;
+        EXPECT_EQ(respuesta["archivos"][i++]["nombre"], entrada.path().filename().string());
+    }
+}
+
 TEST_F(RevisarMods, AbrirSoloUnaDeLasCuatroCarpetasQueExista) {
     const Json negativas[] = {"mods",  "../x",  "mods/..", "logs\\..", "", "Mods", "data", "crashes",
                               5,       nullptr, true,      false,      Json::array({"mods"}), Json{{"cual", "mods"}}};
@@ -129,6 +154,9 @@ TEST_F(RevisarMods, AbrirSoloUnaDeLasCuatroCarpetasQueExista) {
     for (std::size_t i = 1; i < std::size(negativas); ++i)
         EXPECT_EQ(llamar("fivem_carpeta", Json{{"cual", negativas[i]}}), false) << negativas[i];
     EXPECT_FALSE(fs::exists(app() / "crashes"));  // a missing folder is never made
+    // A file with a folder's name would go to the program for text files.
+    escribir_archivo(app() / "plugins", "texto");
+    EXPECT_EQ(llamar("fivem_carpeta", Json{{"cual", "plugins"}}), false);
 
     EXPECT_EQ(llamar("fivem_carpeta", Json{{"cual", "mods"}}), true);
     EXPECT_EQ(gestor->esperar(1), std::vector<std::string>{(app() / "mods").string()});

@@ -6,6 +6,7 @@
 #include "plataforma/sistema.hpp"
 #include "soporte/app_doble.hpp"
 #include "soporte/entorno.hpp"
+#include "soporte/tuberias.hpp"
 
 #include <asio/use_future.hpp>
 #include <gtest/gtest.h>
@@ -142,6 +143,26 @@ TEST_F(PasadaLog, LecturasGrandesEnTrozosDelLimite) {
     EXPECT_EQ(lectura.desplazamiento, limite_lectura_log);
     EXPECT_EQ(pasada(), "dentro");
     EXPECT_EQ(lectura.desplazamiento, grande.size());
+}
+
+// Regression: the log was looked at as a regular file and then opened by its name, so a
+// pipe put in its place in between held the pass, and its worker, for good.
+TEST_F(PasadaLog, UnLogQueSeVuelveTuberiaNoRetieneLaPasada) {
+    prueba::Volteo volteo(log(1));
+    std::uint64_t leidas = 0;
+    const auto fin = Reloj::now() + 10s;
+    const bool a_tiempo = prueba::termina_a_tiempo(
+        [&] {
+            // A fresh reading each pass, so that every pass opens the log again.
+            for (int i = 0; i < 20'000 && Reloj::now() < fin; ++i) {
+                LecturaLog nueva;
+                if (pasada_log(nueva)) ++leidas;
+            }
+        },
+        {volteo.tuberia()}, 20s);
+    EXPECT_TRUE(a_tiempo) << "a pass waited in the pipe's open";
+    EXPECT_GT(leidas, 0u) << "the file between the swaps is still read";
+    EXPECT_GT(volteo.vueltas(), 100u);
 }
 
 class Vigilante : public ::testing::Test {

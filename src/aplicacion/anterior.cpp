@@ -1,10 +1,10 @@
 #include "aplicacion/anterior.hpp"
 
-#include "base/archivos.hpp"
 #include "base/cripto.hpp"
 #include "base/json.hpp"
 #include "compartido/sesion.hpp"
 #include "nucleo/comun.hpp"
+#include "plataforma/archivo.hpp"
 #include "plataforma/registro.hpp"
 
 #include <algorithm>
@@ -41,11 +41,15 @@ constexpr std::size_t minimo_protegido = 32;
 constexpr std::size_t inicio_cifrado = 15;  // "v10" and the 12-byte nonce
 constexpr std::string_view prefijo_clave = "DPAPI";
 
+// Far above what the earlier build wrote (a token of a few KB; a browser's Local State of
+// some tens of KB): a larger file is read as unreadable.
+constexpr std::uint64_t limite_sesion_vieja = 64u << 10;
+constexpr std::uint64_t limite_local_state = 4u << 20;
 
 // The AES key of the protected form: Local State's os_crypt.encrypted_key, Base64 of
 // "DPAPI" and a blob of the current user.
 std::optional<Bytes> clave_local_state() {
-    const auto texto = leer_bytes(carpeta_datos() / "Local State");
+    const auto texto = plataforma::leer_archivo_externo(carpeta_datos() / "Local State", limite_local_state);
     if (!texto) return std::nullopt;
     const auto documento = leer_json(std::string_view(reinterpret_cast<const char*>(texto->data()), texto->size()));
     if (!documento || !documento->is_object()) return std::nullopt;
@@ -112,7 +116,7 @@ void importar_sesion_vieja() {
     if (!hay_metadatos(ruta)) return;
 
     std::optional<std::string> token;
-    if (const auto contenido = leer_bytes(ruta))
+    if (const auto contenido = plataforma::leer_archivo_externo(ruta, limite_sesion_vieja))
         token = protegido(*contenido) ? token_protegido(*contenido) : token_plano(*contenido);
 
     if (!token) {

@@ -91,7 +91,8 @@ std::optional<std::filesystem::path> exe_fivem() {
 
 bool fivem_instalado() { return protocolo_registrado() || comando_registrado() || exe_fivem().has_value(); }
 
-std::optional<ArchivoReciente> archivo_mas_reciente(const std::filesystem::path& carpeta, const RE2& patron) {
+std::optional<ArchivoReciente> archivo_mas_reciente(const std::filesystem::path& carpeta, const RE2& patron,
+                                                    plataforma::Enlaces enlaces) {
     std::error_code error;
     std::filesystem::directory_iterator entradas(carpeta, error);
     if (error) return std::nullopt;
@@ -102,7 +103,9 @@ std::optional<ArchivoReciente> archivo_mas_reciente(const std::filesystem::path&
         std::string nombre = utf8_con_reemplazo(ruta.filename().string());
         if (!RE2::PartialMatch(nombre, patron)) continue;
         std::error_code fallo;
-        if (!std::filesystem::is_regular_file(ruta, fallo)) continue;
+        const auto estado = enlaces == plataforma::Enlaces::seguir ? std::filesystem::status(ruta, fallo)
+                                                                   : std::filesystem::symlink_status(ruta, fallo);
+        if (fallo || !std::filesystem::is_regular_file(estado)) continue;
         const auto momento = std::filesystem::last_write_time(ruta, fallo);
         if (fallo) continue;
         const auto tamano = std::filesystem::file_size(ruta, fallo);

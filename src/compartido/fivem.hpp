@@ -2,6 +2,8 @@
 // running, its newest log, folder sizes. Nothing here changes FiveM's files.
 #pragma once
 
+#include "plataforma/archivo.hpp"
+
 #include <asio/awaitable.hpp>
 #include <re2/re2.h>
 
@@ -32,8 +34,9 @@ std::optional<std::filesystem::path> exe_fivem();
 bool fivem_instalado();
 
 // The newest regular file whose name the pattern matches; on equal times the one
-// listed first.
-std::optional<ArchivoReciente> archivo_mas_reciente(const std::filesystem::path& carpeta, const RE2& patron);
+// listed first. With `rechazar`, an entry that is a link is no candidate.
+std::optional<ArchivoReciente> archivo_mas_reciente(const std::filesystem::path& carpeta, const RE2& patron,
+                                                    plataforma::Enlaces enlaces = plataforma::Enlaces::seguir);
 std::optional<ArchivoReciente> log_fivem_reciente();
 
 // Bytes under a path; links are counted as entries, never entered.

@@ -1,9 +1,9 @@
 #include "compartido/sesion.hpp"
 
-#include "base/archivos.hpp"
 #include "base/texto.hpp"
 #include "compartido/api.hpp"
 #include "nucleo/comun.hpp"
+#include "plataforma/archivo.hpp"
 #include "plataforma/proteccion.hpp"
 #include "plataforma/sistema.hpp"
 
@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::size_t unidades_minimas = 21;
 constexpr std::size_t unidades_maximas = 3999;
+// The protected longest token is under 12 KB; a larger file holds no session.
+constexpr std::uint64_t limite_sesion = 64u << 10;
 
 void escribir_sesion(const std::optional<std::string>& token);
 
@@ -32,7 +34,7 @@ std::optional<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uin
 }
 
 std::optional<std::string> leer_sesion() {
-    const auto blob = leer_bytes(ruta_sesion());
+    const auto blob = plataforma::leer_archivo_externo(ruta_sesion(), limite_sesion);
     if (!blob) return std::nullopt;
     const auto claro = proteger_dpapi(*blob, false);
     if (!claro) return std::nullopt;

@@ -2,11 +2,12 @@
 
 #include "base/base64.hpp"
 #include "base/gzip.hpp"
+#include "plataforma/archivo.hpp"
 #include "plataforma/sistema.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
+#include <limits>
 
 namespace tkvl {
 namespace {
@@ -14,6 +15,12 @@ namespace {
 constexpr std::uint64_t ventana_log = 2'097'152;
 constexpr std::size_t limite_volcado = 8'388'608;
 constexpr std::int64_t edad_volcado = 2'592'000'000'000LL;  // 72 hours in 100 ns
+// FiveM's dumps are minidumps of tens of MB at most; a larger file is left out unread.
+constexpr std::uint64_t limite_lectura_volcado = 1ull << 30;
+
+// Only what was picked in FiveM's own folder is read: a link there is never followed to
+// a file elsewhere.
+constexpr auto sin_enlaces = plataforma::Enlaces::rechazar;
 
 void anadir(AdjuntosReporte& adjuntos, const char* clase, const ArchivoReciente& archivo,
             const std::vector<std::uint8_t>& gzip) {
@@ -21,14 +28,18 @@ void anadir(AdjuntosReporte& adjuntos, const char* clase, const ArchivoReciente&
     adjuntos.etiquetas.push_back(std::string(clase) + " " + archivo.nombre);
 }
 
-// Streamed: a dump of any size costs at most the limit in memory.
+// Streamed: a dump costs at most the limit in memory.
 std::optional<std::vector<std::uint8_t>> comprimir_volcado(const ArchivoReciente& volcado) {
-    std::ifstream entrada(volcado.ruta, std::ios::binary);
-    if (!entrada) return std::nullopt;
-    const LectorBytes leer = [&entrada](std::span<std::uint8_t> destino) -> std::optional<std::size_t> {
-        entrada.read(reinterpret_cast<char*>(destino.data()), static_cast<std::streamsize>(destino.size()));
-        if (entrada.bad()) return std::nullopt;
-        return static_cast<std::size_t>(entrada.gcount());
+    auto archivo = plataforma::ArchivoExterno::abrir(volcado.ruta, sin_enlaces);
+    if (!archivo || archivo->tamano() > limite_lectura_volcado) return std::nullopt;
+    std::uint64_t leidos = 0;
+    const LectorBytes leer = [&](std::span<std::uint8_t> destino) -> std::optional<std::size_t> {
+        const auto cuantos = archivo->leer(destino);
+        if (!cuantos) return std::nullopt;
+        // A dump still being written past the limit is left out too.
+        leidos += *cuantos;
+        if (leidos > limite_lectura_volcado) return std::nullopt;
+        return *cuantos;
     };
     return comprimir_gzip_acotado(leer, limite_volcado);
 }
@@ -56,13 +67,11 @@ const RE2& regex_volcado() {
 
 std::optional<std::vector<std::uint8_t>> leer_final_log(const ArchivoReciente& log) {
     const auto ventana = std::min(log.tamano, ventana_log);
-    std::ifstream entrada(log.ruta, std::ios::binary);
-    if (!entrada) return std::nullopt;
-    entrada.seekg(static_cast<std::streamoff>(log.tamano - ventana));
-    std::vector<std::uint8_t> bytes(ventana);
-    entrada.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(ventana));
-    if (!entrada || static_cast<std::uint64_t>(entrada.gcount()) != ventana) return std::nullopt;
-    return bytes;
+    auto archivo = plataforma::ArchivoExterno::abrir(log.ruta, sin_enlaces);
+    if (!archivo) return std::nullopt;
+    auto bytes = archivo->leer_en(log.tamano - ventana, static_cast<std::size_t>(ventana));
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 AdjuntosReporte adjuntos_reporte(bool log, bool crash) {
@@ -70,12 +79,12 @@ AdjuntosReporte adjuntos_reporte(bool log, bool crash) {
     const auto carpeta = carpeta_fivem();
     if (!carpeta) return adjuntos;
     if (log) {
-        if (const auto elegido = archivo_mas_reciente(*carpeta / "logs", regex_log_citizenfx())) {
+        if (const auto elegido = archivo_mas_reciente(*carpeta / "logs", regex_log_citizenfx(), sin_enlaces)) {
             if (const auto bytes = leer_final_log(*elegido)) anadir(adjuntos, "log", *elegido, comprimir_gzip(*bytes));
         }
     }
     if (crash) {
-        if (const auto elegido = archivo_mas_reciente(*carpeta / "crashes", regex_volcado()); elegido && reciente(*elegido)) {
+        if (const auto elegido = archivo_mas_reciente(*carpeta / "crashes", regex_volcado(), sin_enlaces); elegido && reciente(*elegido)) {
             if (const auto gzip = comprimir_volcado(*elegido)) anadir(adjuntos, "crash", *elegido, *gzip);
         }
     }

@@ -19,6 +19,17 @@ namespace fs = std::filesystem;
 
 constexpr std::array carpetas_abribles = {"mods", "plugins", "logs", "crashes"};
 
+// A player keeps a few dozen things there; past this many entries the reply stops
+// listing, so the reply and the page stay small whatever the folders hold, while the
+// counts still cover every entry.
+constexpr std::size_t entradas_listadas = 500;
+
+struct Revision {
+    Json archivos = Json::array();
+    std::uint64_t total = 0;    // every entry found, listed or not
+    std::uint64_t revisar = 0;  // of those, the ones of kind "riesgo" or "aviso"
+};
+
 const char* tipo_de(std::string_view carpeta, const std::string& nombre) {
     const auto extension = extension_de(nombre);
     if (carpeta == "mods") return extension == ".rpf" ? "aviso" : "info";
@@ -28,7 +39,7 @@ const char* tipo_de(std::string_view carpeta, const std::string& nombre) {
     return "info";
 }
 
-void listar(const fs::path& raiz, const char* carpeta, Json& archivos) {
+void listar(const fs::path& raiz, const char* carpeta, Revision& revision) {
     std::error_code error;
     fs::directory_iterator entradas(raiz / carpeta, error);
     if (error) return;
@@ -47,7 +58,10 @@ void listar(const fs::path& raiz, const char* carpeta, Json& archivos) {
             bytes = tamano;
         }
         const char* tipo = tipo_de(carpeta, nombre);
-        archivos.push_back(
+        ++revision.total;
+        if (std::string_view(tipo) == "riesgo" || std::string_view(tipo) == "aviso") ++revision.revisar;
+        if (revision.archivos.size() >= entradas_listadas) continue;
+        revision.archivos.push_back(
             Json{{"nombre", std::move(nombre)}, {"carpeta", carpeta}, {"tipo", tipo}, {"bytes", std::move(bytes)},
                  {"esCarpeta", es_carpeta}});
     }
@@ -73,9 +87,13 @@ std::string extension_de(std::string_view nombre) {
 Json revisar_mods() {
     const auto carpeta = carpeta_fivem();
     if (!carpeta) return plataforma::respuesta_fallo("No encontramos la carpeta de FiveM en este ordenador.");
-    Json archivos = Json::array();
-    for (const char* nombre : {"mods", "plugins"}) listar(*carpeta, nombre, archivos);
-    return Json{{"ok", true}, {"carpeta", utf8_con_reemplazo(carpeta->string())}, {"archivos", std::move(archivos)}};
+    Revision revision;
+    for (const char* nombre : {"mods", "plugins"}) listar(*carpeta, nombre, revision);
+    return Json{{"ok", true},
+                {"carpeta", utf8_con_reemplazo(carpeta->string())},
+                {"archivos", std::move(revision.archivos)},
+                {"total", revision.total},
+                {"revisar", revision.revisar}};
 }
 
 asio::awaitable<void> fivem_mods(std::shared_ptr<plataforma::CanalRespuesta> respuesta) {
@@ -102,9 +120,9 @@ void fivem_carpeta(const plataforma::LlamadaComando& llamada) {
         if (std::find(carpetas_abribles.begin(), carpetas_abribles.end(), nombre) == carpetas_abribles.end())
             return false;
         const auto ruta = *carpeta / nombre;
+        // Only a folder: a file with its name would be handed to the program for that file.
         std::error_code error;
-        (void)fs::status(ruta, error);
-        return !error && abrir_con_sistema(ruta.string());
+        return fs::is_directory(ruta, error) && abrir_con_sistema(ruta.string());
     };
     llamada.respuesta->responder(abrir());
 }

@@ -21,7 +21,9 @@ const RE2& regex_mods_visuales();
 // whose only dot leads has none).
 std::string extension_de(std::string_view nombre);
 
-// Blocking: the whole reply of `fivem_mods`, its refusal included.
+// Blocking: the whole reply of `fivem_mods`, its refusal included. `archivos` holds at
+// most the first 500 entries; `total` counts every entry and `revisar` those of kind
+// "riesgo" or "aviso", listed or not.
 Json revisar_mods();
 
 // Answers the call once the folders have been checked.

@@ -6,11 +6,11 @@
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/ventana.hpp"
+#include "plataforma/archivo.hpp"
 
 #include <asio/steady_timer.hpp>
 #include <re2/set.h>
 
-#include <fstream>
 #include <mutex>
 
 namespace tkvl {
@@ -54,15 +54,15 @@ RitmoVigilante ritmo_actual;
 
 std::int64_t ahora_firmado() { return static_cast<std::int64_t>(ahora_ms()); }
 
-std::optional<std::string> leer_trozo(const std::filesystem::path& ruta, std::uint64_t desde, std::uint64_t n) {
-    std::ifstream archivo(ruta, std::ios::binary);
+// Through the one descriptor that was checked to be a regular file: a named pipe put in
+// the log's place never holds the worker.
+std::optional<std::vector<std::uint8_t>> leer_trozo(const std::filesystem::path& ruta, std::uint64_t desde,
+                                                    std::uint64_t n) {
+    auto archivo = plataforma::ArchivoExterno::abrir(ruta, plataforma::Enlaces::seguir);
     if (!archivo) return std::nullopt;
-    archivo.seekg(static_cast<std::streamoff>(desde));
-    if (!archivo) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(n), '\0');
-    archivo.read(bytes.data(), static_cast<std::streamsize>(n));
-    if (static_cast<std::uint64_t>(archivo.gcount()) != n) return std::nullopt;
-    return bytes;
+    auto bytes = archivo->leer_en(desde, static_cast<std::size_t>(n));
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ std::optional<std::size_t> pasada_log(LecturaLog& lectura) {
     // The same bytes are tried again at the next pass.
     if (!bytes) return std::nullopt;
     lectura.desplazamiento += n;
-    return anadir_lectura(lectura, *bytes);
+    return anadir_lectura(lectura, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 asio::awaitable<void> vigilar_log_fivem(std::optional<std::filesystem::path> ruta, std::uint64_t desplazamiento,

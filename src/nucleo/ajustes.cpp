@@ -4,14 +4,13 @@
 #include "base/texto.hpp"
 #include "nucleo/comun.hpp"
 #include "nucleo/identidad.hpp"
+#include "plataforma/archivo.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/sistema.hpp"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace tkvl {
 namespace {
@@ -19,6 +18,10 @@ namespace {
 std::mutex cerrojo_ajustes;
 
 constexpr std::string_view bom = "\xEF\xBB\xBF";
+
+// The file holds a few hundred bytes; anything far larger is not ours and reads as the
+// defaults, as an unreadable file does.
+constexpr std::uint64_t limite_ajustes = 1u << 20;
 
 Json::value_t clase(const Json& valor) {
     // Integers and floats are one kind: any number is accepted where the default is one.
@@ -45,11 +48,9 @@ std::filesystem::path ruta_ajustes() { return carpeta_datos() / "ajustes.json"; 
 
 Ajustes cargar_ajustes() {
     Ajustes ajustes = ajustes_por_defecto();
-    std::ifstream entrada(ruta_ajustes(), std::ios::binary);
-    if (!entrada) return ajustes;
-    std::stringstream leido;
-    leido << entrada.rdbuf();
-    std::string_view texto = leido.view();
+    const auto leido = plataforma::leer_archivo_externo(ruta_ajustes(), limite_ajustes);
+    if (!leido) return ajustes;
+    std::string_view texto(reinterpret_cast<const char*>(leido->data()), leido->size());
     if (!utf8_valido(texto)) return ajustes;
     while (texto.starts_with(bom)) texto.remove_prefix(bom.size());
     const auto documento = leer_json(texto);
@@ -110,7 +111,14 @@ void sincronizar_inicio_windows(bool activado) {
     if (!apertura.clave) return;
     const std::string nombre(identidad::identificador);
     if (activado) {
-        const auto resultado = apertura.clave->escribir_texto(nombre, texto_inicio_windows());
+        // The stored text is UTF-8: a path that is not would be written changed, pointing
+        // to no file.
+        const auto texto = texto_inicio_windows();
+        if (!utf8_valido(texto)) {
+            escribir_log("arranque con Windows: la ruta del launcher no es texto UTF-8 válido");
+            return;
+        }
+        const auto resultado = apertura.clave->escribir_texto(nombre, texto);
         if (!resultado) escribir_log("arranque con Windows: " + resultado.descripcion);
     } else {
         const auto resultado = apertura.clave->borrar_valor(nombre);

@@ -1,5 +1,6 @@
 // Files the self-update writes piece by piece and then holds while it verifies and
-// starts them. Failures are the system's error text.
+// starts them, and the one way to read a file that another program may have put in
+// place. Failures are the system's error text.
 #pragma once
 
 #include "base/resultado.hpp"
@@ -10,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tkvl::plataforma {
 
@@ -51,7 +53,8 @@ public:
 
     // A regular file only; a link at the name is refused.
     Hecho abrir(const std::filesystem::path& ruta);
-    // The next bytes into `destino`: how many (0 at the end), or the error text.
+    // The next bytes into `destino`: how many (0 at the end), or the error text; an error
+    // too once the file holds more than it did when it was opened.
     Resultado<std::size_t> leer(std::span<char> destino);
     // After reading to the end: from now on the held file is the sealed copy of what was read.
     Hecho sellar();
@@ -63,9 +66,49 @@ public:
 private:
     int fd_ = -1;
     int copia_ = -1;
+    std::uint64_t tamano_ = 0;
+    std::uint64_t leidos_ = 0;
 };
 
 // Bytes the user may still write in the file system of that folder.
 Resultado<std::uint64_t> espacio_libre(const std::filesystem::path& carpeta);
+
+// Whether a link at the name is followed to what it points to, or refused: where the
+// file read must be the one at that name (what is sent away, a key), it is refused.
+enum class Enlaces { seguir, rechazar };
+
+// A file from outside, open for reading. The open never waits (a named pipe or a device
+// in its place cannot hold the caller), only a regular file is taken, as the open
+// descriptor says, not the name before it, and every read goes through that descriptor.
+class ArchivoExterno {
+public:
+    ArchivoExterno() = default;
+    ~ArchivoExterno();
+    ArchivoExterno(ArchivoExterno&& otro) noexcept;
+    ArchivoExterno& operator=(ArchivoExterno&& otro) noexcept;
+
+    [[nodiscard]] static Resultado<ArchivoExterno> abrir(const std::filesystem::path& ruta, Enlaces enlaces);
+
+    // The size when it was opened.
+    std::uint64_t tamano() const { return tamano_; }
+    // Owned by this process's user, and nobody else may read or change it.
+    bool privado() const { return privado_; }
+    // The whole file, from its start; a failure when it holds more than `limite` bytes.
+    [[nodiscard]] Resultado<std::vector<std::uint8_t>> leer_todo(std::uint64_t limite);
+    // Exactly `n` bytes from `desde`; a failure when fewer are there.
+    [[nodiscard]] Resultado<std::vector<std::uint8_t>> leer_en(std::uint64_t desde, std::size_t n);
+    // The next bytes into `destino`: how many (0 at the end).
+    [[nodiscard]] Resultado<std::size_t> leer(std::span<std::uint8_t> destino);
+
+private:
+    int fd_ = -1;
+    std::uint64_t tamano_ = 0;
+    bool privado_ = false;
+};
+
+// The whole of a file from outside holding at most `limite` bytes.
+[[nodiscard]] Resultado<std::vector<std::uint8_t>> leer_archivo_externo(const std::filesystem::path& ruta,
+                                                                        std::uint64_t limite,
+                                                                        Enlaces enlaces = Enlaces::seguir);
 
 }  // namespace tkvl::plataforma

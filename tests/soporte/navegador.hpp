@@ -17,8 +17,8 @@ namespace tkvl::prueba {
 inline constexpr const char* variable_entorno_pruebas = "TKVL_ENTORNO_PRUEBAS";
 
 // What the script stands for.
-inline constexpr std::array<std::string_view, 3> tipos_navegador_prueba = {
-    "x-scheme-handler/https", "x-scheme-handler/http", "inode/directory"};
+inline constexpr std::array<std::string_view, 4> tipos_navegador_prueba = {
+    "x-scheme-handler/https", "x-scheme-handler/http", "inode/directory", "text/plain"};
 
 // Writes the script into that folder and makes it the default handler of those types in
 // the current XDG_DATA_HOME and XDG_CONFIG_HOME.

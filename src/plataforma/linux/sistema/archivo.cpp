@@ -1,4 +1,4 @@
-// Written and held files on Linux: plain descriptors, no stdio buffering.
+// Written, held and outside files on Linux: plain descriptors, no stdio buffering.
 #include "plataforma/archivo.hpp"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -21,6 +22,30 @@ constexpr std::uint64_t tramo_escritura = 8u << 20;
 void cerrar_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+// Opens for reading without waiting: a named pipe with no writer, or one that takes the
+// place of a file between a look at the name and the open, cannot block here. Only a
+// regular file is kept, as fstat on the descriptor says. The descriptor, or the errno.
+std::variant<int, int> abrir_regular(const std::filesystem::path& ruta, bool seguir_enlaces, struct stat& datos) {
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (seguir_enlaces ? 0 : O_NOFOLLOW));
+    if (fd < 0) return std::variant<int, int>(std::in_place_index<1>, errno);
+    int codigo = 0;
+    if (::fstat(fd, &datos) != 0) codigo = errno;
+    else if (!S_ISREG(datos.st_mode)) codigo = EINVAL;
+    if (codigo != 0) {
+        ::close(fd);
+        return std::variant<int, int>(std::in_place_index<1>, codigo);
+    }
+    return std::variant<int, int>(std::in_place_index<0>, fd);
+}
+
+// Like read, again after a signal.
+ssize_t leer_fd(int fd, void* destino, std::size_t n) {
+    while (true) {
+        const auto leidos = ::read(fd, destino, n);
+        if (leidos >= 0 || errno != EINTR) return leidos;
+    }
 }
 
 }  // namespace
@@ -80,52 +105,57 @@ void ArchivoEscritura::cerrar() { cerrar_fd(fd_); }
 
 ArchivoRetenido::~ArchivoRetenido() { cerrar(); }
 ArchivoRetenido::ArchivoRetenido(ArchivoRetenido&& otro) noexcept
-    : fd_(std::exchange(otro.fd_, -1)), copia_(std::exchange(otro.copia_, -1)) {}
+    : fd_(std::exchange(otro.fd_, -1)), copia_(std::exchange(otro.copia_, -1)), tamano_(otro.tamano_),
+      leidos_(otro.leidos_) {}
 ArchivoRetenido& ArchivoRetenido::operator=(ArchivoRetenido&& otro) noexcept {
     if (this != &otro) {
         cerrar();
         fd_ = std::exchange(otro.fd_, -1);
         copia_ = std::exchange(otro.copia_, -1);
+        tamano_ = otro.tamano_;
+        leidos_ = otro.leidos_;
     }
     return *this;
 }
 
 Hecho ArchivoRetenido::abrir(const std::filesystem::path& ruta) {
     cerrar();
-    int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return Fallo{error_sistema()};
     struct stat datos {};
-    int codigo = 0;
-    if (::fstat(fd, &datos) != 0) codigo = errno;
-    else if (!S_ISREG(datos.st_mode)) codigo = EINVAL;
+    const auto abierto = abrir_regular(ruta, false, datos);
+    if (abierto.index() == 1) return Fallo{error_sistema(std::get<1>(abierto))};
+    const int fd = std::get<0>(abierto);
     // Owner read and execute only: nobody writes to it through a new open.
-    else if (::fchmod(fd, S_IRUSR | S_IXUSR) != 0) codigo = errno;
-    int copia = -1;
     // The owner can make the file writable again; the sealed copy nobody can change.
-    if (codigo == 0 && (copia = ::memfd_create("instalador", MFD_CLOEXEC | MFD_ALLOW_SEALING)) < 0) codigo = errno;
-    if (codigo != 0) {
+    int copia = -1;
+    if (::fchmod(fd, S_IRUSR | S_IXUSR) != 0 ||
+        (copia = ::memfd_create("instalador", MFD_CLOEXEC | MFD_ALLOW_SEALING)) < 0) {
+        const int codigo = errno;
         ::close(fd);
         return Fallo{error_sistema(codigo)};
     }
     fd_ = fd;
     copia_ = copia;
+    tamano_ = static_cast<std::uint64_t>(datos.st_size);
+    leidos_ = 0;
     return {};
 }
 
 Resultado<std::size_t> ArchivoRetenido::leer(std::span<char> destino) {
     if (fd_ < 0) return Fallo{error_sistema(EBADF)};
-    while (true) {
-        const auto leidos = ::read(fd_, destino.data(), destino.size());
-        if (leidos < 0 && errno == EINTR) continue;
-        if (leidos < 0) return Fallo{error_sistema()};
-        for (std::size_t hechos = 0; copia_ >= 0 && hechos < static_cast<std::size_t>(leidos);) {
-            const auto escritos = ::write(copia_, destino.data() + hechos, static_cast<std::size_t>(leidos) - hechos);
-            if (escritos < 0 && errno == EINTR) continue;
-            if (escritos < 0) return Fallo{error_sistema()};
-            hechos += static_cast<std::size_t>(escritos);
-        }
-        return static_cast<std::size_t>(leidos);
+    // One byte more than it had at the open is enough to see that it grew: a writer that
+    // opened it before cannot keep the reading going for ever.
+    const auto quedan = tamano_ - std::min(leidos_, tamano_) + 1;
+    const auto leidos = leer_fd(fd_, destino.data(), std::min<std::uint64_t>(destino.size(), quedan));
+    if (leidos < 0) return Fallo{error_sistema()};
+    leidos_ += static_cast<std::uint64_t>(leidos);
+    if (leidos_ > tamano_) return Fallo{error_sistema(EFBIG)};
+    for (std::size_t hechos = 0; copia_ >= 0 && hechos < static_cast<std::size_t>(leidos);) {
+        const auto escritos = ::write(copia_, destino.data() + hechos, static_cast<std::size_t>(leidos) - hechos);
+        if (escritos < 0 && errno == EINTR) continue;
+        if (escritos < 0) return Fallo{error_sistema()};
+        hechos += static_cast<std::size_t>(escritos);
     }
+    return static_cast<std::size_t>(leidos);
 }
 
 Hecho ArchivoRetenido::sellar() {
@@ -146,6 +176,80 @@ Resultado<std::uint64_t> espacio_libre(const std::filesystem::path& carpeta) {
     struct statvfs datos {};
     if (::statvfs(carpeta.c_str(), &datos) != 0) return Fallo{error_sistema()};
     return static_cast<std::uint64_t>(datos.f_bavail) * datos.f_frsize;
+}
+
+ArchivoExterno::~ArchivoExterno() { cerrar_fd(fd_); }
+ArchivoExterno::ArchivoExterno(ArchivoExterno&& otro) noexcept
+    : fd_(std::exchange(otro.fd_, -1)), tamano_(otro.tamano_), privado_(otro.privado_) {}
+ArchivoExterno& ArchivoExterno::operator=(ArchivoExterno&& otro) noexcept {
+    if (this != &otro) {
+        cerrar_fd(fd_);
+        fd_ = std::exchange(otro.fd_, -1);
+        tamano_ = otro.tamano_;
+        privado_ = otro.privado_;
+    }
+    return *this;
+}
+
+Resultado<ArchivoExterno> ArchivoExterno::abrir(const std::filesystem::path& ruta, Enlaces enlaces) {
+    struct stat datos {};
+    const auto abierto = abrir_regular(ruta, enlaces == Enlaces::seguir, datos);
+    if (abierto.index() == 1) return Fallo{error_sistema(std::get<1>(abierto))};
+    ArchivoExterno archivo;
+    archivo.fd_ = std::get<0>(abierto);
+    archivo.tamano_ = static_cast<std::uint64_t>(datos.st_size);
+    archivo.privado_ = datos.st_uid == ::geteuid() && (datos.st_mode & 077) == 0;
+    return archivo;
+}
+
+Resultado<std::vector<std::uint8_t>> ArchivoExterno::leer_todo(std::uint64_t limite) {
+    if (fd_ < 0) return Fallo{error_sistema(EBADF)};
+    if (tamano_ > limite) return Fallo{error_sistema(EFBIG)};
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return Fallo{error_sistema()};
+    // Room for one byte past the limit, to see a file that grew beyond it since the open.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(tamano_) + 1);
+    std::size_t total = 0;
+    while (true) {
+        if (total == bytes.size()) {
+            if (total > limite) return Fallo{error_sistema(EFBIG)};
+            bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limite + 1, 2 * total)));
+        }
+        const auto leidos = leer_fd(fd_, bytes.data() + total, bytes.size() - total);
+        if (leidos < 0) return Fallo{error_sistema()};
+        if (leidos == 0) break;
+        total += static_cast<std::size_t>(leidos);
+    }
+    if (total > limite) return Fallo{error_sistema(EFBIG)};
+    bytes.resize(total);
+    return bytes;
+}
+
+Resultado<std::vector<std::uint8_t>> ArchivoExterno::leer_en(std::uint64_t desde, std::size_t n) {
+    if (fd_ < 0) return Fallo{error_sistema(EBADF)};
+    std::vector<std::uint8_t> bytes(n);
+    std::size_t total = 0;
+    while (total < n) {
+        const auto leidos = ::pread(fd_, bytes.data() + total, n - total, static_cast<off_t>(desde + total));
+        if (leidos < 0 && errno == EINTR) continue;
+        if (leidos < 0) return Fallo{error_sistema()};
+        if (leidos == 0) return Fallo{"el archivo se ha quedado corto"};
+        total += static_cast<std::size_t>(leidos);
+    }
+    return bytes;
+}
+
+Resultado<std::size_t> ArchivoExterno::leer(std::span<std::uint8_t> destino) {
+    if (fd_ < 0) return Fallo{error_sistema(EBADF)};
+    const auto leidos = leer_fd(fd_, destino.data(), destino.size());
+    if (leidos < 0) return Fallo{error_sistema()};
+    return static_cast<std::size_t>(leidos);
+}
+
+Resultado<std::vector<std::uint8_t>> leer_archivo_externo(const std::filesystem::path& ruta, std::uint64_t limite,
+                                                          Enlaces enlaces) {
+    auto archivo = ArchivoExterno::abrir(ruta, enlaces);
+    if (!archivo) return Fallo{archivo.fallo()};
+    return archivo->leer_todo(limite);
 }
 
 }  // namespace tkvl::plataforma

@@ -4,6 +4,8 @@
 // machine meets another key and reads as none.
 #include "plataforma/proteccion.hpp"
 
+#include "plataforma/archivo.hpp"
+
 #include "plataforma/linux/sistema/xdg.hpp"
 #include "plataforma/sistema.hpp"
 
@@ -38,17 +40,15 @@ std::optional<std::filesystem::path> ruta_clave() {
     return *base / "toravel-kelvane" / "clave-proteccion";
 }
 
-// Only a regular file of this user that nobody else may read, holding exactly one key.
+// Only a regular file of this user that nobody else may read, holding exactly one key;
+// the file at the name itself, never what a link there points to.
 std::optional<Clave> leer_clave(const std::filesystem::path& ruta) {
-    const int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat datos {};
+    auto archivo = ArchivoExterno::abrir(ruta, Enlaces::rechazar);
+    if (!archivo || !archivo->privado()) return std::nullopt;
+    const auto bytes = archivo->leer_todo(largo_clave);
+    if (!bytes || bytes->size() != largo_clave) return std::nullopt;
     Clave clave{};
-    const bool valida = ::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_uid == ::geteuid() &&
-                        (datos.st_mode & 077) == 0 && datos.st_size == static_cast<off_t>(largo_clave) &&
-                        ::read(fd, clave.data(), clave.size()) == static_cast<ssize_t>(clave.size());
-    ::close(fd);
-    if (!valida) return std::nullopt;
+    std::copy(bytes->begin(), bytes->end(), clave.begin());
     return clave;
 }
 

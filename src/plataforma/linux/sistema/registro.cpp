@@ -3,18 +3,20 @@
 #include "plataforma/registro.hpp"
 
 #include "base/json.hpp"
+#include "plataforma/archivo.hpp"
 #include "plataforma/linux/sistema/xdg.hpp"
 #include "plataforma/sistema.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace tkvl::plataforma {
 namespace {
 
 std::mutex cerrojo_almacen;
+
+// A few kilobytes in use; a file far larger is not a store this launcher wrote.
+constexpr std::uint64_t limite_almacen = 4u << 20;
 
 std::filesystem::path ruta_almacen() {
     if (auto ruta = variable_entorno("TKVL_REGISTRO"); ruta && !ruta->empty()) return *ruta;
@@ -64,11 +66,10 @@ bool forma_valida(const Json& documento) {
 }
 
 Json leer_almacen(std::string& error) {
-    std::ifstream entrada(ruta_almacen(), std::ios::binary);
-    if (!entrada) return Json::object();
-    std::stringstream texto;
-    texto << entrada.rdbuf();
-    auto documento = leer_json(texto.str());
+    // A store that cannot be read (missing, a pipe, far too large) is an empty one.
+    const auto leido = leer_archivo_externo(ruta_almacen(), limite_almacen);
+    if (!leido) return Json::object();
+    auto documento = leer_json(std::string_view(reinterpret_cast<const char*>(leido->data()), leido->size()));
     if (!documento || !forma_valida(*documento)) {
         error = "el registro está dañado";
         return Json::object();

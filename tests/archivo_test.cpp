@@ -1,0 +1,142 @@
+// Files that other programs can put in the launcher's place: a named pipe, a file far too
+// large, a link to a device. Each reader takes its own failure path, at once and without
+// holding its thread.
+#include "aplicacion/anterior.hpp"
+#include "compartido/sesion.hpp"
+#include "nucleo/ajustes.hpp"
+#include "nucleo/comun.hpp"
+#include "plataforma/registro.hpp"
+#include "soporte/entorno.hpp"
+#include "soporte/tuberias.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace tkvl {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using plataforma::RaizRegistro;
+
+const std::string fallo_sesion_vieja = "la sesión de Electron no se ha podido leer: habrá que entrar otra vez";
+const std::string token = "un-token-de-sesion-de-treinta-y-tantos";
+
+bool log_dice(const std::string& linea) {
+    std::error_code error;
+    if (!fs::exists(carpeta_datos() / "launcher.log", error)) return false;
+    return prueba::leer_archivo(carpeta_datos() / "launcher.log").find(linea) != std::string::npos;
+}
+
+bool hay_valor_run() {
+    auto apertura = plataforma::abrir_clave(RaizRegistro::usuario, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                            false);
+    return apertura.clave && apertura.clave->leer_texto("valor").has_value();
+}
+
+// The kB of resident memory at its peak since the last reset.
+long pico_kib() {
+    std::ifstream estado("/proc/self/status");
+    for (std::string linea; std::getline(estado, linea);)
+        if (linea.starts_with("VmHWM:")) return std::stol(linea.substr(6));
+    return -1;
+}
+void reiniciar_pico() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct Caso {
+    const char* nombre;
+    // Where the pipe goes, once the rest is in place.
+    std::function<fs::path(const prueba::EntornoPrueba&)> preparar;
+    // The reader, and whether it took its failure path.
+    std::function<bool()> leer_y_comprobar;
+};
+
+class ArchivosDeFuera : public ::testing::Test {
+protected:
+    prueba::EntornoPrueba entorno;
+};
+
+TEST_F(ArchivosDeFuera, UnaTuberiaEnLugarDelArchivoNoDetieneANadie) {
+    const std::vector<Caso> casos = {
+        {"ajustes.json: los valores por defecto", [](auto&) { return ruta_ajustes(); },
+         [] { return leer_ajustes() == ajustes_por_defecto(); }},
+        {"registro.json: un almacén vacío", [](auto& e) { return e.registro(); }, [] { return !hay_valor_run(); }},
+        {"sesion.dat: sin sesión", [](auto&) { return ruta_sesion(); }, [] { return !leer_sesion(); }},
+        {"clave de protección: sin sesión",
+         [](auto& e) {
+             guardar_sesion(token);
+             EXPECT_TRUE(leer_sesion());
+             fs::remove(e.clave_proteccion());
+             return e.clave_proteccion();
+         },
+         [] { return !leer_sesion(); }},
+        {"sesion.bin: la línea de fallo y el archivo fuera", [](auto&) { return ruta_sesion_vieja(); },
+         [] {
+             importar_sesion_vieja();
+             return log_dice(fallo_sesion_vieja) && !fs::exists(fs::symlink_status(ruta_sesion_vieja()));
+         }},
+        {"Local State: la línea de fallo",
+         [](auto&) {
+             prueba::escribir_archivo(ruta_sesion_vieja(), "v10" + std::string(40, 'x'));
+             return carpeta_datos() / "Local State";
+         },
+         [] {
+             importar_sesion_vieja();
+             return log_dice(fallo_sesion_vieja);
+         }},
+    };
+    for (const auto& caso : casos) {
+        prueba::EntornoPrueba propio;
+        fs::create_directories(carpeta_datos());
+        const auto tuberia = caso.preparar(propio);
+        ASSERT_TRUE(prueba::crear_tuberia(tuberia)) << caso.nombre;
+        bool tomado = false;
+        EXPECT_TRUE(prueba::termina_a_tiempo([&] { tomado = caso.leer_y_comprobar(); }, {tuberia}, 5s))
+            << caso.nombre << ": waited in the pipe's open";
+        EXPECT_TRUE(tomado) << caso.nombre;
+    }
+}
+
+// A file only just over its bound: what it holds would be taken if it were read.
+TEST_F(ArchivosDeFuera, UnArchivoPorEncimaDeSuTopeNoSeLee) {
+    fs::create_directories(carpeta_datos());
+    const auto rellenar = [](const fs::path& ruta, const std::string& texto, std::size_t tamano) {
+        prueba::escribir_archivo(ruta, texto + std::string(tamano - texto.size(), ' '));
+    };
+    const std::string almacen =
+        R"({"HKEY_CURRENT_USER": {"software\\microsoft\\windows\\currentversion\\run": )"
+        R"({"valor": {"tipo": "REG_SZ", "dato": "x"}}}})";
+
+    rellenar(ruta_ajustes(), R"({"avisos": false})", 1024 * 1024);
+    EXPECT_EQ(leer_ajustes()["avisos"], false) << "at the bound it is read";
+    rellenar(ruta_ajustes(), R"({"avisos": false})", 1024 * 1024 + 1);
+    EXPECT_EQ(leer_ajustes(), ajustes_por_defecto());
+
+    rellenar(entorno.registro(), almacen, 4 * 1024 * 1024);
+    EXPECT_TRUE(hay_valor_run()) << "at the bound it is read";
+    rellenar(entorno.registro(), almacen, 4 * 1024 * 1024 + 1);
+    EXPECT_FALSE(hay_valor_run());
+}
+
+// Regression: a session file of 1.5 GB was read whole into memory, and a link to a
+// device had no end at all.
+TEST_F(ArchivosDeFuera, UnaSesionEnormeOUnEnlaceAUnDispositivoNoSeLeen) {
+    fs::create_directories(carpeta_datos());
+    {
+        std::ofstream(ruta_sesion(), std::ios::binary) << "x";
+    }
+    fs::resize_file(ruta_sesion(), 1'500'000'000);  // sparse: no disk taken
+    reiniciar_pico();
+    const long antes = pico_kib();
+    EXPECT_FALSE(leer_sesion());
+    EXPECT_LT(pico_kib() - antes, 64 * 1024) << "kB held at the peak";
+
+    fs::remove(ruta_sesion());
+    fs::create_symlink("/dev/zero", ruta_sesion());
+    EXPECT_TRUE(prueba::termina_a_tiempo([] { EXPECT_FALSE(leer_sesion()); }, {}, 5s));
+}
+
+}  // namespace
+}  // namespace tkvl

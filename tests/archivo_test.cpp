@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
+#include <future>
 
 namespace tkvl {
 namespace {
@@ -96,6 +100,37 @@ TEST_F(ArchivosDeFuera, UnaTuberiaEnLugarDelArchivoNoDetieneANadie) {
         EXPECT_TRUE(prueba::termina_a_tiempo([&] { tomado = caso.leer_y_comprobar(); }, {tuberia}, 5s))
             << caso.nombre << ": waited in the pipe's open";
         EXPECT_TRUE(tomado) << caso.nombre;
+    }
+}
+
+// The writers' side: the settings' temporary file and the launcher's log as named pipes.
+// A writer caught in the open is let go by opening the pipe for reading.
+TEST_F(ArchivosDeFuera, UnaTuberiaDondeSeEscribeNoDetieneANadie) {
+    const std::vector<std::pair<const char*, std::function<fs::path()>>> casos = {
+        {"el temporal de ajustes.json",
+         [] {
+             auto temporal = ruta_ajustes();
+             temporal += "." + std::to_string(::getpid()) + ".tmp";
+             return temporal;
+         }},
+        {"launcher.log", [] { return carpeta_datos() / "launcher.log"; }},
+    };
+    for (const auto& [nombre, ruta] : casos) {
+        prueba::EntornoPrueba propio;
+        fs::create_directories(carpeta_datos());
+        const auto tuberia = ruta();
+        ASSERT_TRUE(prueba::crear_tuberia(tuberia)) << nombre;
+        auto hecho = std::async(std::launch::async, [] {
+            guardar_ajustes(Json{{"avisos", false}});
+            escribir_log("una línea");
+        });
+        const bool a_tiempo = hecho.wait_for(5s) == std::future_status::ready;
+        if (!a_tiempo) {
+            const int lector = ::open(tuberia.c_str(), O_RDONLY | O_NONBLOCK);
+            hecho.wait();
+            ::close(lector);
+        }
+        EXPECT_TRUE(a_tiempo) << nombre << ": waited in the pipe's open";
     }
 }
 

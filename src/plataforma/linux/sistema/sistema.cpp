@@ -77,7 +77,9 @@ std::filesystem::path ruta_ejecutable() {
 bool reemplazar_archivo(const std::filesystem::path& ruta, std::string_view datos, bool privado) {
     auto temporal = ruta;
     temporal += "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0644);
+    // Never waits in a named pipe put at that name, nor writes through a link there.
+    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW,
+                          privado ? 0600 : 0644);
     if (fd < 0) return false;
     const bool escrito =
         ::write(fd, datos.data(), datos.size()) == static_cast<ssize_t>(datos.size()) && ::fsync(fd) == 0;
@@ -88,7 +90,8 @@ bool reemplazar_archivo(const std::filesystem::path& ruta, std::string_view dato
 }
 
 bool anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos) {
-    const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A named pipe in the log's place takes the line only when someone reads it.
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return false;
     const ssize_t escritos = ::write(fd, datos.data(), datos.size());
     ::close(fd);
@@ -101,7 +104,7 @@ void apartar_si_mayor(const std::filesystem::path& ruta, const std::filesystem::
     if (::stat(ruta.c_str(), &datos) != 0 || static_cast<std::uintmax_t>(datos.st_size) <= limite) return;
     // Under an exclusive lock on the old file, move it only when the name still points
     // at it: a second writer that waited finds a fresh file and leaves it alone.
-    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX) == 0) {
         struct stat abierto {}, actual {};

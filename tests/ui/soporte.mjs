@@ -47,7 +47,7 @@ export function juntar(lista, salida) {
 }
 
 // The joined files, served as the build serves them.
-const JUNTOS = { '/app.js': join(UI, 'js', 'app.lista') };
+const JUNTOS = { '/app.js': join(UI, 'js', 'app.lista'), '/estilo.css': join(UI, 'css', 'estilo.lista') };
 
 // ui/ at the root, test pictures under /prueba/. Port chosen by the system.
 export async function servidor() {

@@ -1,16 +1,75 @@
-# Build-time step: joins the page script's sources into the one app.js the page loads.
+# Joins the page's sources into the one file the page loads (app.js, estilo.css). The build
+# and the browser tests both run it:
 #   cmake -DLISTA=ui/js/app.lista -DSALIDA=<app.js> -P herramientas/juntar.cmake
 # The list names one source a line, relative to its own folder; lines starting with # are
-# comments. tests/ui/soporte.mjs joins the same way for the browser tests.
+# comments. A script (SALIDA ending in .js) becomes one strict script: 'use strict' heads it,
+# and the join fails when a top-level name is defined twice or when a source names one that
+# a source below it defines (each source sees only what is above it, so they form no cycle).
+# A top-level definition is a const, let, var, function or class at the start of a line.
+get_filename_component(LISTA "${LISTA}" ABSOLUTE)
 get_filename_component(carpeta "${LISTA}" DIRECTORY)
+get_filename_component(nombre_lista "${LISTA}" NAME)
 file(STRINGS "${LISTA}" fuentes REGEX "^[^#]")
-set(texto "")
+set(guion FALSE)
+if(SALIDA MATCHES "\\.js$")
+  set(guion TRUE)
+endif()
+
+set(partes)
+set(nombres)
+set(autores)
 foreach(fuente IN LISTS fuentes)
   string(STRIP "${fuente}" fuente)
   if(fuente STREQUAL "")
     continue()
   endif()
-  file(READ "${carpeta}/${fuente}" parte)
+  list(APPEND partes "${fuente}")
+  file(READ "${carpeta}/${fuente}" texto_${fuente})
+  if(guion)
+    string(REGEX MATCHALL "\n(const|let|var|function|class|async function)[ \t*]+[A-Za-z_$][A-Za-z0-9_$]*"
+      definiciones "\n${texto_${fuente}}")
+    foreach(definicion IN LISTS definiciones)
+      string(REGEX REPLACE ".*[ \t*]" "" nombre "${definicion}")
+      list(FIND nombres "${nombre}" ya)
+      if(ya GREATER -1)
+        list(GET autores ${ya} otro)
+        message(FATAL_ERROR "${nombre_lista}: ${fuente} defines ${nombre} at top level, already defined by ${otro}")
+      endif()
+      list(APPEND nombres "${nombre}")
+      list(APPEND autores "${fuente}")
+    endforeach()
+    # The names from here on are the ones this source may not use.
+    list(LENGTH nombres debajo_${fuente})
+  endif()
+endforeach()
+
+if(guion)
+  # Which names each source uses: its text without comments and string literals.
+  list(LENGTH nombres total)
+  foreach(fuente IN LISTS partes)
+    string(REGEX REPLACE "//[^\n]*" "" codigo "${texto_${fuente}}")
+    string(REGEX REPLACE "'([^'\\\n]|\\\\.)*'" "''" codigo "${codigo}")
+    string(REGEX REPLACE "\"([^\"\\\n]|\\\\.)*\"" "\"\"" codigo "${codigo}")
+    set(i ${debajo_${fuente}})
+    while(i LESS total)
+      list(GET nombres ${i} nombre)
+      string(REPLACE "$" "\\$" patron "${nombre}")
+      if(" ${codigo} " MATCHES "[^A-Za-z0-9_$.]${patron}[^A-Za-z0-9_$]")
+        list(GET autores ${i} otro)
+        message(FATAL_ERROR "${nombre_lista}: ${fuente} uses ${nombre}, defined below it by ${otro}")
+      endif()
+      math(EXPR i "${i} + 1")
+    endwhile()
+  endforeach()
+endif()
+
+if(guion)
+  set(texto "// Joined from ${nombre_lista} by herramientas/juntar.cmake: edit the sources.\n'use strict';\n\n")
+else()
+  set(texto "/* Joined from ${nombre_lista} by herramientas/juntar.cmake: edit the sources. */\n\n")
+endif()
+foreach(fuente IN LISTS partes)
+  set(parte "${texto_${fuente}}")
   if(NOT parte MATCHES "\n$")
     string(APPEND parte "\n")
   endif()

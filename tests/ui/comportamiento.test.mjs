@@ -14,16 +14,19 @@ describe('text and number functions', () => {
   it('cuando, horas, megas, masNueva and fecha give the texts of the page', async () => {
     const p = await e.abrir({ respuestas: { datos: null } });
     const m = 60000;
-    const casos = await p.evaluate(([ahora, m]) => ({
-      cuando: [29000, -29000, 30000, -30000, 90 * m, -47 * 60 * m, -3 * 1440 * m, 25 * 60 * m, 2 * 1440 * m - m, 59 * m + 29000]
-        .map((d) => cuando(ahora + d, ahora)),
-      horas: [59, 3600, 40000000, undefined, 7199].map(horas),
-      megas: [0, 1572864, 1610612736, 1048575, 1536].map(megas),
-      masNueva: [['2.1.0', '2.0.9'], ['2.0.1-beta.3', '2.0.1'], ['2.0.10', '2.0.9'], ['2.0.9', '2.0.10'], ['3', '2.9.9'], ['2.0.0', '2']]
-        .map(([a, b]) => masNueva(a, b)),
-      fecha: [fecha(0), fecha(undefined), fecha(ahora), fecha(ahora, { weekday: 'long', day: 'numeric', month: 'long' })],
-      hora: [hora(ahora), hora(ahora - 9 * 3600000 - 5 * m)]
-    }), [AHORA, m]);
+    const casos = await p.evaluate(([ahora, m]) => {
+      const { cuando, horas, megas, masNueva, fecha, hora } = Formato;
+      return {
+        cuando: [29000, -29000, 30000, -30000, 90 * m, -47 * 60 * m, -3 * 1440 * m, 25 * 60 * m, 2 * 1440 * m - m, 59 * m + 29000]
+          .map((d) => cuando(ahora + d, ahora)),
+        horas: [59, 3600, 40000000, undefined, 7199].map(horas),
+        megas: [0, 1572864, 1610612736, 1048575, 1536].map(megas),
+        masNueva: [['2.1.0', '2.0.9'], ['2.0.1-beta.3', '2.0.1'], ['2.0.10', '2.0.9'], ['2.0.9', '2.0.10'], ['3', '2.9.9'], ['2.0.0', '2']]
+          .map(([a, b]) => masNueva(a, b)),
+        fecha: [fecha(0), fecha(undefined), fecha(ahora), fecha(ahora, { weekday: 'long', day: 'numeric', month: 'long' })],
+        hora: [hora(ahora), hora(ahora - 9 * 3600000 - 5 * m)]
+      };
+    }, [AHORA, m]);
     assert.deepEqual(casos.cuando, ['ahora mismo', 'hace un momento', 'en 1 min', 'hace un momento', 'en 1 h 30 min',
       'hace 47 h', 'hace 3 días', 'en 25 h', 'en 47 h 59 min', 'en 59 min']);
     assert.deepEqual(casos.horas, ['1 min', '1 h', '11.111 h', '0 min', '1 h']);
@@ -94,7 +97,7 @@ describe('settings', () => {
     await interruptor(p, 'avisos').click();
     await asentar(p);
     assert.equal(await mostrado(p, '#ajustes-staff'), false);
-    assert.equal(await p.evaluate(() => pagina.datos), null);
+    assert.equal(await p.evaluate(() => Estado.pagina.datos), null);
   });
 });
 
@@ -317,7 +320,7 @@ describe('sign-in and sign-out', () => {
     assert.equal(await texto(p, '#cuenta .entrar h2'), 'Tu cuenta de Toravel Kelvane');
     assert.equal(await mostrado(p, '#ajustes-beta'), false);
     assert.equal(await texto(p, '#menu-nombre'), 'Entrar con Discord');
-    assert.deepEqual(await p.evaluate(() => [pagina.datos.cuenta, pagina.datos.ajustes.versionesPrueba, pagina.datos.ajustes.servidorPruebas]), [null, false, false]);
+    assert.deepEqual(await p.evaluate(() => { const { pagina } = Estado; return [pagina.datos.cuenta, pagina.datos.ajustes.versionesPrueba, pagina.datos.ajustes.servidorPruebas]; }), [null, false, false]);
   });
 
   it('opening the account view refreshes a held account and paints the reply', async () => {

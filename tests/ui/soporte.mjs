@@ -2,8 +2,9 @@
 // JSON fixtures and a fake of the shell's page-side interface (window.__TKVL__).
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, existsSync, mkdirSync } from 'node:fs';
+import { readFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -37,26 +38,35 @@ function servirCarpeta(carpeta, ruta, res) {
   res.end(readFileSync(archivo));
 }
 
-// The page's script as the build serves it: the sources of ui/js joined in the order of
-// ui/js/app.lista (herramientas/juntar.cmake does the same).
-export function appJunto() {
-  const carpeta = join(UI, 'js');
-  return readFileSync(join(carpeta, 'app.lista'), 'utf8').split('\n')
-    .filter((l) => l && !l.startsWith('#')).map((l) => l.trim()).filter(Boolean)
-    .map((f) => { const t = readFileSync(join(carpeta, f), 'utf8'); return t.endsWith('\n') ? t : t + '\n'; })
-    .join('');
+// Joins a list of page sources with the build's own joiner (herramientas/juntar.cmake);
+// throws with the joiner's message when it refuses.
+export function juntar(lista, salida) {
+  execFileSync('cmake', [`-DLISTA=${lista}`, `-DSALIDA=${salida}`, '-P', join(RAIZ, 'herramientas', 'juntar.cmake')],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  return readFileSync(salida, 'utf8');
 }
+
+// The joined files, served as the build serves them.
+const JUNTOS = { '/app.js': join(UI, 'js', 'app.lista'), '/estilo.css': join(UI, 'css', 'estilo.lista') };
 
 // ui/ at the root, test pictures under /prueba/. Port chosen by the system.
 export async function servidor() {
+  const carpeta = mkdtempSync(join(tmpdir(), 'tkvl-pagina-'));
+  const juntos = {};
+  for (const [ruta, lista] of Object.entries(JUNTOS)) juntos[ruta] = juntar(lista, join(carpeta, ruta.slice(1)));
   const srv = createServer((req, res) => {
     const ruta = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (ruta === '/app.js') res.writeHead(200, { 'Content-Type': TIPOS['.js'], 'Cache-Control': 'no-store' }).end(appJunto());
-    else if (ruta.startsWith('/prueba/')) servirCarpeta(FIXTURES, ruta.slice('/prueba/'.length), res);
+    if (Object.prototype.hasOwnProperty.call(juntos, ruta)) {
+      res.writeHead(200, { 'Content-Type': TIPOS[extname(ruta)], 'Cache-Control': 'no-store' }).end(juntos[ruta]);
+    } else if (ruta.startsWith('/prueba/')) servirCarpeta(FIXTURES, ruta.slice('/prueba/'.length), res);
     else servirCarpeta(UI, ruta === '/' ? 'index.html' : ruta.slice(1), res);
   });
   await new Promise((ok) => srv.listen(0, '127.0.0.1', ok));
-  return { origen: `http://127.0.0.1:${srv.address().port}`, cerrar: () => new Promise((ok) => srv.close(ok)) };
+  const cerrar = async () => {
+    await new Promise((ok) => srv.close(ok));
+    rmSync(carpeta, { recursive: true, force: true });
+  };
+  return { origen: `http://127.0.0.1:${srv.address().port}`, cerrar };
 }
 
 export async function navegador() {
@@ -147,6 +157,8 @@ export async function abrirPagina(contexto, origen, { respuestas = {}, reloj = t
   await pagina.waitForFunction(() => window.__llamadas.some((l) => l.comando === 'datos'));
   // A separate task: the start-up reply has been painted by then.
   await asentar(pagina);
+  // apretado.test.mjs still calls the message line by its former global name.
+  await pagina.evaluate(() => { window.mensaje = Dock.mensaje; });
   return pagina;
 }
 

@@ -1,152 +1,174 @@
 // Start view: server card and dock state, player graph, background photos, countdown.
 
-function pintarEstado(e) {
-  var tarjeta = $('estado');
-  var dock = $('dock-estado');
-  if (!e) {
-    var sin = copiar('estado-cabeza');
-    campo(sin, 'punto').classList.add('p-apagado');
-    rellenar(sin, { texto: 'Estado no disponible', reinicio: QUITAR });
-    var linea = copiar('estado-linea');
-    rellenar(linea, { linea: 'No podemos consultar el servidor ahora mismo. Puedes intentar entrar igualmente.' });
-    poner(tarjeta, sin, linea);
-    var dockSin = copiar('dock-estado');
-    campo(dockSin, 'punto').classList.add('p-apagado');
-    rellenar(dockSin, { texto: 'Sin datos', 'sep-jugadores': QUITAR, jugadores: QUITAR, 'sep-reinicio': QUITAR, reinicio: QUITAR });
-    poner(dock, dockSin);
-    return;
-  }
-  var s = de(SITUACION, e.situacion) || SITUACION.caido;
-  var enLinea = e.situacion === 'en-linea';
-  var jugadores = Number(e.jugadores) || 0;
-  var ocupacion = e.maximo ? Math.min(100, Math.round(jugadores / Number(e.maximo) * 100)) || 0 : 0;
-  var reinicio = tiempo(e.proximoReinicio) ? cuando(e.proximoReinicio) : 'sin programar';
+const Inicio = (function () {
+  const { pagina } = Estado;
+  const { SITUACION, LINEA_SITUACION, COLOR_CUERPO, DIA_LARGO } = Tablas;
+  const { $, de, urlFoto, tiempo, textoDe, cuando, fecha, hora, dos, lista, cifra } = Formato;
+  const { copiar, campo, QUITAR, rellenar, poner } = Plantillas;
 
-  var cabeza = copiar('estado-cabeza');
-  campo(cabeza, 'punto').classList.add(s.punto);
-  rellenar(cabeza, { texto: s.texto, reinicio: 'Reinicio ' + reinicio });
-  var partes = [cabeza];
+  function pintarEstado(e) {
+    var tarjeta = $('estado');
+    var dock = $('dock-estado');
+    if (!e) {
+      var sin = copiar('estado-cabeza');
+      campo(sin, 'punto').classList.add('p-apagado');
+      rellenar(sin, { texto: 'Estado no disponible', reinicio: QUITAR });
+      var linea = copiar('estado-linea');
+      rellenar(linea, { linea: 'No podemos consultar el servidor ahora mismo. Puedes intentar entrar igualmente.' });
+      poner(tarjeta, sin, linea);
+      var dockSin = copiar('dock-estado');
+      campo(dockSin, 'punto').classList.add('p-apagado');
+      rellenar(dockSin, { texto: 'Sin datos', 'sep-jugadores': QUITAR, jugadores: QUITAR, 'sep-reinicio': QUITAR, reinicio: QUITAR });
+      poner(dock, dockSin);
+      return;
+    }
+    var s = de(SITUACION, e.situacion) || SITUACION.caido;
+    var enLinea = e.situacion === 'en-linea';
+    var jugadores = Number(e.jugadores) || 0;
+    var ocupacion = e.maximo ? Math.min(100, Math.round(jugadores / Number(e.maximo) * 100)) || 0 : 0;
+    var reinicio = tiempo(e.proximoReinicio) ? cuando(e.proximoReinicio) : 'sin programar';
 
-  if (enLinea) {
-    var cifras = copiar('estado-cifras');
-    rellenar(cifras, {
-      jugadores: cifra(e.jugadores), maximo: '/ ' + cifra(e.maximo) + ' en la ciudad',
-      hoy: e.picoHoy || 0, semana: e.picoSemana || 0
-    });
-    campo(cifras, 'ocupacion').style.width = ocupacion + '%';
-    partes.push(cifras);
-    var cuerpos = lista(e.cuerpos);
-    var hayCiviles = e.civiles !== undefined && e.civiles !== null;
-    if (cuerpos.length || hayCiviles) {
-      var chips = document.createElement('div');
-      chips.className = 'chips';
-      cuerpos.forEach(function (c) {
-        c = c || {};
-        var color = de(COLOR_CUERPO, String(c.siglas == null ? '' : c.siglas).toUpperCase()) || '#8a93a6';
-        chips.appendChild(chip(c.servicio, c.siglas, color));
+    var cabeza = copiar('estado-cabeza');
+    campo(cabeza, 'punto').classList.add(s.punto);
+    rellenar(cabeza, { texto: s.texto, reinicio: 'Reinicio ' + reinicio });
+    var partes = [cabeza];
+
+    if (enLinea) {
+      var cifras = copiar('estado-cifras');
+      rellenar(cifras, {
+        jugadores: cifra(e.jugadores), maximo: '/ ' + cifra(e.maximo) + ' en la ciudad',
+        hoy: e.picoHoy || 0, semana: e.picoSemana || 0
       });
-      if (hayCiviles) chips.appendChild(chip(e.civiles, 'Civiles', '#8a93a6'));
-      partes.push(chips);
-    }
-  } else {
-    var ultima = tiempo(e.ultimaVezEnLinea);
-    var texto = de(LINEA_SITUACION, e.situacion) ||
-      'No responde.' + (ultima ? ' Última vez en línea ' + cuando(ultima) + '.' : '');
-    partes.push(rellenar(copiar('estado-linea'), { linea: texto }));
-  }
-  var g = grafica(e);
-  if (g) partes.push(g);
-  poner.apply(null, [tarjeta].concat(partes));
-
-  var d = copiar('dock-estado');
-  campo(d, 'punto').classList.add(s.punto);
-  rellenar(d, {
-    texto: s.texto,
-    'sep-jugadores': enLinea ? '' : QUITAR,
-    jugadores: enLinea ? cifra(e.jugadores) + '/' + cifra(e.maximo) + ' jugadores' : QUITAR,
-    reinicio: 'Reinicio ' + reinicio
-  });
-  poner(dock, d);
-}
-
-function chip(valor, nombre, color) {
-  var c = rellenar(copiar('chip'), { valor: valor, nombre: nombre });
-  c.firstElementChild.style.borderLeftColor = color;
-  return c;
-}
-
-function grafica(e) {
-  var tramos = lista(e.tramos);
-  if (!tramos.some(function (v) { return typeof v === 'number'; })) return null;
-  var escala = Math.max(4, Number(e.maximo) || 0);
-  tramos.forEach(function (v) { escala = Math.max(escala, Number(v) || 0); });
-  var paso = 400 / Math.max(1, tramos.length - 1);
-  var puntos = tramos.map(function (v, i) {
-    var y = 64 - 4 - ((Number(v) || 0) / escala) * (64 - 10);
-    return (i * paso).toFixed(1) + ',' + y.toFixed(1);
-  });
-  var linea = 'M' + puntos.join(' L');
-  var n = e.horasGrafica || 24;
-  var g = copiar('grafica');
-  g.querySelector('svg').setAttribute('aria-label', 'Jugadores en las últimas ' + n + ' horas');
-  g.querySelector('.grafica-area').setAttribute('d', linea + ' L400.0,64.0 L0.0,64.0 Z');
-  g.querySelector('.grafica-linea').setAttribute('d', linea);
-  return rellenar(g, { desde: 'hace ' + n + ' h' });
-}
-
-// ---- backgrounds ----
-
-function ponerFondos(entrada) {
-  var nuevos = lista(entrada).filter(function (f) {
-    return f && typeof f.url === 'string' && /^https?:\/\//.test(f.url);
-  });
-  var iguales = nuevos.length === pagina.fondos.length &&
-    nuevos.every(function (f, i) { return f.url === pagina.fondos[i].url; });
-  if (iguales) return;
-  pagina.fondos = nuevos;
-  pagina.fondoActual = -1;
-  if (nuevos.length) cambiarFondo();
-}
-
-function cambiarFondo() {
-  var enUso = pagina.fondos;
-  if (!enUso.length) return;
-  pagina.fondoActual = (pagina.fondoActual + 1) % enUso.length;
-  var foto = enUso[pagina.fondoActual];
-  var img = new Image();
-  img.onload = function () {
-    if (enUso !== pagina.fondos) return;
-    var oculta = pagina.capaVisible === 'a' ? 'b' : 'a';
-    var nueva = $('fondo-' + oculta);
-    nueva.style.backgroundImage = 'url("' + urlFoto(foto.url) + '")';
-    cruzarFondos(nueva, $('fondo-' + pagina.capaVisible));
-    pagina.capaVisible = oculta;
-    var pie = $('pie-foto');
-    if (foto.titulo || foto.personaje) {
-      poner(pie, rellenar(copiar('pie-foto'), {
-        titulo: textoDe(foto.titulo), personaje: foto.personaje ? ' · ' + textoDe(foto.personaje) : QUITAR
-      }));
-      pie.hidden = false;
+      campo(cifras, 'ocupacion').style.width = ocupacion + '%';
+      partes.push(cifras);
+      var cuerpos = lista(e.cuerpos);
+      var hayCiviles = e.civiles !== undefined && e.civiles !== null;
+      if (cuerpos.length || hayCiviles) {
+        var chips = document.createElement('div');
+        chips.className = 'chips';
+        cuerpos.forEach(function (c) {
+          c = c || {};
+          var color = de(COLOR_CUERPO, String(c.siglas == null ? '' : c.siglas).toUpperCase()) || '#8a93a6';
+          chips.appendChild(chip(c.servicio, c.siglas, color));
+        });
+        if (hayCiviles) chips.appendChild(chip(e.civiles, 'Civiles', '#8a93a6'));
+        partes.push(chips);
+      }
     } else {
-      pie.hidden = true;
+      var ultima = tiempo(e.ultimaVezEnLinea);
+      var texto = de(LINEA_SITUACION, e.situacion) ||
+        'No responde.' + (ultima ? ' Última vez en línea ' + cuando(ultima) + '.' : '');
+      partes.push(rellenar(copiar('estado-linea'), { linea: texto }));
     }
-  };
-  img.src = foto.url;
-}
+    var g = grafica(e);
+    if (g) partes.push(g);
+    poner.apply(null, [tarjeta].concat(partes));
 
-// ---- countdown ----
+    var d = copiar('dock-estado');
+    campo(d, 'punto').classList.add(s.punto);
+    rellenar(d, {
+      texto: s.texto,
+      'sep-jugadores': enLinea ? '' : QUITAR,
+      jugadores: enLinea ? cifra(e.jugadores) + '/' + cifra(e.maximo) + ' jugadores' : QUITAR,
+      reinicio: 'Reinicio ' + reinicio
+    });
+    poner(dock, d);
+  }
 
-function pintarCuentaAtras() {
-  if (!pagina.datos) return;
-  var apertura = tiempo((pagina.datos.launcher || {}).apertura);
-  var resta = apertura ? apertura - Date.now() : 0;
-  var tarjeta = $('cuenta-atras');
-  tarjeta.hidden = !(resta > 0);
-  if (!(resta > 0)) return;
-  var s = Math.floor(resta / 1000);
-  $('ca-dias').textContent = dos(Math.floor(s / 86400));
-  $('ca-horas').textContent = dos(Math.floor((s % 86400) / 3600));
-  $('ca-min').textContent = dos(Math.floor((s % 3600) / 60));
-  $('ca-seg').textContent = dos(s % 60);
-  $('ca-fecha').textContent = fecha(apertura, DIA_LARGO) + ' a las ' + hora(apertura);
-}
+  function chip(valor, nombre, color) {
+    var c = rellenar(copiar('chip'), { valor: valor, nombre: nombre });
+    c.firstElementChild.style.borderLeftColor = color;
+    return c;
+  }
+
+  function grafica(e) {
+    var tramos = lista(e.tramos);
+    if (!tramos.some(function (v) { return typeof v === 'number'; })) return null;
+    var escala = Math.max(4, Number(e.maximo) || 0);
+    tramos.forEach(function (v) { escala = Math.max(escala, Number(v) || 0); });
+    var paso = 400 / Math.max(1, tramos.length - 1);
+    var puntos = tramos.map(function (v, i) {
+      var y = 64 - 4 - ((Number(v) || 0) / escala) * (64 - 10);
+      return (i * paso).toFixed(1) + ',' + y.toFixed(1);
+    });
+    var linea = 'M' + puntos.join(' L');
+    var n = e.horasGrafica || 24;
+    var g = copiar('grafica');
+    g.querySelector('svg').setAttribute('aria-label', 'Jugadores en las últimas ' + n + ' horas');
+    g.querySelector('.grafica-area').setAttribute('d', linea + ' L400.0,64.0 L0.0,64.0 Z');
+    g.querySelector('.grafica-linea').setAttribute('d', linea);
+    return rellenar(g, { desde: 'hace ' + n + ' h' });
+  }
+
+  // ---- backgrounds ----
+
+  function ponerFondos(entrada) {
+    var nuevos = lista(entrada).filter(function (f) {
+      return f && typeof f.url === 'string' && /^https?:\/\//.test(f.url);
+    });
+    var iguales = nuevos.length === pagina.fondos.length &&
+      nuevos.every(function (f, i) { return f.url === pagina.fondos[i].url; });
+    if (iguales) return;
+    pagina.fondos = nuevos;
+    pagina.fondoActual = -1;
+    if (nuevos.length) cambiarFondo();
+  }
+
+  function cambiarFondo() {
+    var enUso = pagina.fondos;
+    if (!enUso.length) return;
+    pagina.fondoActual = (pagina.fondoActual + 1) % enUso.length;
+    var foto = enUso[pagina.fondoActual];
+    var img = new Image();
+    img.onload = function () {
+      if (enUso !== pagina.fondos) return;
+      var oculta = pagina.capaVisible === 'a' ? 'b' : 'a';
+      var nueva = $('fondo-' + oculta);
+      nueva.style.backgroundImage = 'url("' + urlFoto(foto.url) + '")';
+      cruzarFondos(nueva, $('fondo-' + pagina.capaVisible));
+      pagina.capaVisible = oculta;
+      var pie = $('pie-foto');
+      if (foto.titulo || foto.personaje) {
+        poner(pie, rellenar(copiar('pie-foto'), {
+          titulo: textoDe(foto.titulo), personaje: foto.personaje ? ' · ' + textoDe(foto.personaje) : QUITAR
+        }));
+        pie.hidden = false;
+      } else {
+        pie.hidden = true;
+      }
+    };
+    img.src = foto.url;
+  }
+
+  var DURACION_FUNDIDO = 1600;
+
+  // The leaving layer keeps its drift until it has faded out, so the picture does not jump.
+  function cruzarFondos(nueva, vieja) {
+    var t = pagina.temporizadores;
+    clearTimeout(t.fundido);
+    nueva.classList.remove('saliendo');
+    nueva.classList.add('visible');
+    vieja.classList.remove('visible');
+    vieja.classList.add('saliendo');
+    t.fundido = setTimeout(function () { vieja.classList.remove('saliendo'); }, DURACION_FUNDIDO + 100);
+  }
+
+  // ---- countdown ----
+
+  function pintarCuentaAtras() {
+    if (!pagina.datos) return;
+    var apertura = tiempo((pagina.datos.launcher || {}).apertura);
+    var resta = apertura ? apertura - Date.now() : 0;
+    var tarjeta = $('cuenta-atras');
+    tarjeta.hidden = !(resta > 0);
+    if (!(resta > 0)) return;
+    var s = Math.floor(resta / 1000);
+    $('ca-dias').textContent = dos(Math.floor(s / 86400));
+    $('ca-horas').textContent = dos(Math.floor((s % 86400) / 3600));
+    $('ca-min').textContent = dos(Math.floor((s % 3600) / 60));
+    $('ca-seg').textContent = dos(s % 60);
+    $('ca-fecha').textContent = fecha(apertura, DIA_LARGO) + ' a las ' + hora(apertura);
+  }
+
+  return { pintarEstado, ponerFondos, cambiarFondo, pintarCuentaAtras };
+})();

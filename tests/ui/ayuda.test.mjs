@@ -55,7 +55,11 @@ describe('mods tool', () => {
     ['two to review', { ok: true, carpeta: 'C:\\FiveM.app', archivos: [
       entrada('scripts.dll', 'plugins', 'riesgo', null, true), entrada('x.rpf', 'mods', 'aviso', 1536)] },
     ['error:Hay 2 archivos que conviene revisar. Si alguno es un menú, un trainer o algo que te da ventaja, quítalo antes de entrar.'],
-    ['Riesgo plugins\\scripts.dll carpeta', 'Revisa mods\\x.rpf 2 KB']]
+    ['Riesgo plugins\\scripts.dll carpeta', 'Revisa mods\\x.rpf 2 KB']],
+    ['a listing cut short, counted whole', { ok: true, carpeta: 'C:\\FiveM.app', total: 900, revisar: 640, archivos: [
+      entrada('menu.asi', 'plugins', 'riesgo', 5242880), entrada('reshade.ini', 'plugins', 'visual', 2048)] },
+    ['error:Hay 640 archivos que conviene revisar. Si alguno es un menú, un trainer o algo que te da ventaja, quítalo antes de entrar.'],
+    ['Riesgo plugins\\menu.asi 5 MB', 'Visual plugins\\reshade.ini 2 KB']]
   ];
   for (const [nombre, respuesta, lineas, filas] of CASOS) {
     it(`lists ${nombre}`, async () => {

@@ -49,7 +49,9 @@ const Ayuda = (function () {
       if (!r.ok) return poner(area, lineaResultado(r.error, 'error'));
       var archivos = lista(r.archivos);
       if (!archivos.length) return poner(area, lineaResultado('No tienes nada en mods ni en plugins. Todo en orden.', 'ok'));
-      var n = archivos.filter(function (a) { return a && (a.tipo === 'riesgo' || a.tipo === 'aviso'); }).length;
+      // A long listing reaches the page cut short; the core counts what needs a look in all of it.
+      var n = typeof r.revisar === 'number' ? r.revisar
+        : archivos.filter(function (a) { return a && (a.tipo === 'riesgo' || a.tipo === 'aviso'); }).length;
       var partes = [n > 0
         ? lineaResultado('Hay ' + n + ' archivo' + (n === 1 ? '' : 's') + ' que conviene revisar. Si alguno es un menú, un trainer o algo que te da ventaja, quítalo antes de entrar.', 'error')
         : lineaResultado('Solo hay cosas visuales (ReShade o parecidos). No deberían darte problemas.', 'ok')];

@@ -3,15 +3,20 @@
 // Without compositing the web view paints again everything over the drifting photo at each
 // of its steps, and the veil's gradients and the cards' and logo's blurred shadows were
 // computed anew every time, though they never change while the photo moves. Here each is
-// painted once per size on a canvas, from the values the style gives, and shown as an
-// image that a step only copies (ui/decorados.css). Until its image is ready, or where a
-// canvas cannot be had, an element keeps the style's own gradient or shadow: the same look.
+// painted once per size on a canvas, from the values the style gives, and shown as that
+// canvas or an image made of it, which a step only copies (ui/decorados.css). Until it is
+// ready, or where a canvas cannot be had, an element keeps the style's own gradient or
+// shadow: the same look.
 
 var decorados = { vistos: new WeakMap(), observador: null };
 
-function lienzo(ancho, alto) {
-  var escala = window.devicePixelRatio || 1;
-  var c = document.createElement('canvas');
+// The veil changes slowly across the view: at half its size, stretched, it looks the same
+// (the page test compares it) in a quarter of the memory.
+var REDUCCION_VELO = 2;
+
+function lienzo(ancho, alto, c, reduccion) {
+  var escala = (window.devicePixelRatio || 1) / (reduccion || 1);
+  c = c || document.createElement('canvas');
   c.width = Math.max(1, Math.round(ancho * escala));
   c.height = Math.max(1, Math.round(alto * escala));
   var x = c.getContext('2d');
@@ -23,9 +28,16 @@ function lienzo(ancho, alto) {
 // The image takes the style's place once decoded, so that no frame shows neither.
 function mostrarPintado(el, x, margen) {
   var url = x.canvas.toDataURL('image/png');
+  // Its pixels go now, not when the collector comes across the canvas.
+  x.canvas.width = 0;
+  x.canvas.height = 0;
+  var visto = decorados.vistos.get(el);
+  visto.url = url;
   var img = new Image();
   img.src = url;
   img.decode().then(function () {
+    // A later size's image may have been made meanwhile.
+    if (visto.url !== url) return;
     el.style.setProperty('--pintada', 'url("' + url + '")');
     if (margen) el.style.setProperty('--pintada-margen', margen);
     el.classList.add('pintada');
@@ -34,8 +46,11 @@ function mostrarPintado(el, x, margen) {
 
 // The veil: the same three gradients as its style, the last listed at the bottom. The
 // ellipse is the style's farthest-corner one, with the proportions of its farthest sides.
+// The veil is as large as the view: its canvas is shown itself, one copy of its pixels,
+// where an image would also keep its encoded text and file.
 function pintarVelo(el, sinSombra, ancho, alto) {
-  var x = lienzo(ancho, alto);
+  var c = el.querySelector('canvas') || document.createElement('canvas');
+  var x = lienzo(ancho, alto, c, REDUCCION_VELO);
   if (!x) return;
   var tono = 'rgba(7, 8, 12, ';
   var cx = ancho * 0.75, cy = alto * 0.3;
@@ -61,7 +76,8 @@ function pintarVelo(el, sinSombra, ancho, alto) {
   lado.addColorStop(1, tono + '0.55)');
   x.fillStyle = lado;
   x.fillRect(0, 0, ancho, alto);
-  mostrarPintado(el, x);
+  if (!c.parentNode) el.appendChild(c);
+  el.classList.add('pintada');
 }
 
 // One shadow of the computed style ("color Xpx Ypx Bpx [Spx]" or "drop-shadow(...)"), or

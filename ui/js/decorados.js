@@ -10,12 +10,8 @@
 
 var decorados = { vistos: new WeakMap(), observador: null };
 
-// The veil changes slowly across the view: at half its size, stretched, it looks the same
-// (the page test compares it) in a quarter of the memory.
-var REDUCCION_VELO = 2;
-
-function lienzo(ancho, alto, c, reduccion) {
-  var escala = (window.devicePixelRatio || 1) / (reduccion || 1);
+function lienzo(ancho, alto, c) {
+  var escala = window.devicePixelRatio || 1;
   c = c || document.createElement('canvas');
   c.width = Math.max(1, Math.round(ancho * escala));
   c.height = Math.max(1, Math.round(alto * escala));
@@ -47,10 +43,11 @@ function mostrarPintado(el, x, margen) {
 // The veil: the same three gradients as its style, the last listed at the bottom. The
 // ellipse is the style's farthest-corner one, with the proportions of its farthest sides.
 // The veil is as large as the view: its canvas is shown itself, one copy of its pixels,
-// where an image would also keep its encoded text and file.
+// where an image would also keep its encoded text and file. At its full size: stretched
+// from half, a step of the drift costs some 5 % more.
 function pintarVelo(el, sinSombra, ancho, alto) {
   var c = el.querySelector('canvas') || document.createElement('canvas');
-  var x = lienzo(ancho, alto, c, REDUCCION_VELO);
+  var x = lienzo(ancho, alto, c);
   if (!x) return;
   var tono = 'rgba(7, 8, 12, ';
   var cx = ancho * 0.75, cy = alto * 0.3;

@@ -1,5 +1,6 @@
-// The start view's veil and shadows painted once into images look as the style's own
-// gradients and shadows: the same view drawn both ways, compared pixel by pixel.
+// The start view painting less: its veil and shadows painted once look as the style's own
+// gradients and shadows (the same view drawn both ways, compared pixel by pixel), and a
+// step of the drift shares a pulse's frame where it can.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { entorno, captura } from './soporte.mjs';
@@ -71,3 +72,32 @@ for (const [ancho, alto] of [[1240, 760], [1040, 640]]) {
     }
   });
 }
+
+test('a step of the drift waits for a pulse to share its frame, a quarter of a second at most', async () => {
+  // One photo: no cross-fade ends the drift being watched.
+  const d = e.datos();
+  d.launcher.fondos.length = 1;
+  const p = await e.abrir({ respuestas: { datos: d } });
+  await p.locator('#pie-foto').waitFor();
+  // The middle of the drift, where it steps most often.
+  await p.clock.runFor(11500);
+  const estado = () => p.evaluate(() => [
+    new DOMMatrix(getComputedStyle(document.getElementById('fondo-b')).transform).a,
+    Number(getComputedStyle(document.querySelector('#estado .punto')).opacity)
+  ]);
+  const deriva = [], latido = [];
+  let antes = await estado();
+  for (let ms = 10; ms <= 3000; ms += 10) {
+    await p.clock.runFor(10);
+    const ahora = await estado();
+    if (ahora[0] !== antes[0]) deriva.push(ms);
+    if (ahora[1] !== antes[1]) latido.push(ms);
+    antes = ahora;
+  }
+  assert.ok(deriva.length >= 5, String(deriva));
+  // Alone only when no pulse has moved for a quarter of a second.
+  for (const ms of deriva) {
+    if (latido.includes(ms)) continue;
+    assert.ok(!latido.some((l) => l < ms && l > ms - 250), `la deriva a los ${ms} ms sin latido; latidos ${latido}`);
+  }
+});

@@ -8,8 +8,10 @@ const Cableado = (function () {
   const { limpiarCache, revisarMods, enviarReporte } = Ayuda;
   const { refrescar, cambiarAjustes, alClic } = Pintar;
   const { arrancarRelojes, recibirDatos } = Movimiento;
+  const { arrancar: arrancarDecorados } = Decorados;
 
   function arrancar() {
+    arrancarDecorados();
     $('conectar').addEventListener('click', conectar);
     $('limpiar-cache').addEventListener('click', limpiarCache);
     $('revisar-mods').addEventListener('click', revisarMods);

@@ -163,11 +163,16 @@ const Inicio = (function () {
     tarjeta.hidden = !(resta > 0);
     if (!(resta > 0)) return;
     var s = Math.floor(resta / 1000);
-    $('ca-dias').textContent = dos(Math.floor(s / 86400));
-    $('ca-horas').textContent = dos(Math.floor((s % 86400) / 3600));
-    $('ca-min').textContent = dos(Math.floor((s % 3600) / 60));
-    $('ca-seg').textContent = dos(s % 60);
-    $('ca-fecha').textContent = fecha(apertura, DIA_LARGO) + ' a las ' + hora(apertura);
+    cambiarTexto($('ca-dias'), dos(Math.floor(s / 86400)));
+    cambiarTexto($('ca-horas'), dos(Math.floor((s % 86400) / 3600)));
+    cambiarTexto($('ca-min'), dos(Math.floor((s % 3600) / 60)));
+    cambiarTexto($('ca-seg'), dos(s % 60));
+    cambiarTexto($('ca-fecha'), fecha(apertura, DIA_LARGO) + ' a las ' + hora(apertura));
+  }
+
+  // Over the photo every text painted again costs: one that has not changed is left alone.
+  function cambiarTexto(el, texto) {
+    if (el.textContent !== texto) el.textContent = texto;
   }
 
   return { pintarEstado, ponerFondos, cambiarFondo, pintarCuentaAtras };

@@ -25,7 +25,12 @@ const Movimiento = (function () {
   var CURVAS = { ease: [0.25, 0.1, 0.25, 1], 'ease-in': [0.42, 0, 1, 1], 'ease-out': [0, 0, 0.58, 1],
     'ease-in-out': [0.42, 0, 0.58, 1] };
 
-  var movimiento = { inicio: new WeakMap(), ultimo: new WeakMap(), claves: new WeakMap(), relojes: [] };
+  // A step of the drift paints the whole view again, a pulse's a few pixels, yet every frame
+  // costs the web view and the shell about the same few milliseconds before any painting. So
+  // a step of the drift waits, up to this long, for another move to share its frame.
+  var ESPERA_DERIVA = 250;
+
+  var movimiento = { inicio: new WeakMap(), ultimo: new WeakMap(), claves: new WeakMap(), espera: new WeakMap(), relojes: [] };
 
   function bezier(a, b, s) { return 3 * (1 - s) * (1 - s) * s * a + 3 * (1 - s) * s * s * b + s * s * s; }
 
@@ -77,6 +82,7 @@ const Movimiento = (function () {
 
   function pasoMovimiento() {
     var ahora = performance.now();
+    var cambios = [];
     document.getAnimations().forEach(function (a) {
       if (!decorativa(a)) return;
       var inicio = movimiento.inicio.get(a);
@@ -92,9 +98,18 @@ const Movimiento = (function () {
       if (isFinite(fin) && ahora - inicio >= fin) return a.finish();
       var t = tiempoEscalonado(a, ahora - inicio);
       if (t === undefined) t = Math.floor((ahora - inicio) / PASO_MOVIMIENTO) * PASO_MOVIMIENTO;
-      if (movimiento.ultimo.get(a) === t) return;
-      movimiento.ultimo.set(a, t);
-      a.currentTime = t;
+      if (movimiento.ultimo.get(a) !== t) cambios.push({ a: a, t: t });
+    });
+    var derivas = cambios.filter(function (c) { return c.a.animationName === 'deriva'; });
+    derivas.forEach(function (c) { if (!movimiento.espera.has(c.a)) movimiento.espera.set(c.a, ahora); });
+    var acompanada = derivas.length < cambios.length || derivas.some(function (c) {
+      return ahora - movimiento.espera.get(c.a) >= ESPERA_DERIVA;
+    });
+    if (!acompanada) return;
+    cambios.forEach(function (c) {
+      movimiento.espera.delete(c.a);
+      movimiento.ultimo.set(c.a, c.t);
+      c.a.currentTime = c.t;
     });
   }
 

@@ -16,6 +16,17 @@ comprobar "la página muestra la última novedad de la web" pagina_esperar_texto
 comprobar "la página muestra el estado de la ciudad" pagina_esperar_texto "En línea"
 captura e2e-ventana
 
+# The background photo drifts under its painted veil: a patch of the window where only the
+# photo shows (between the logo and the side cards) changes, as in a later capture.
+foto_en() { import -window "$ventana" -crop 200x200+600+150 +repage "$E2E_TMP/$1.png"; }
+foto_movida() {
+  foto_en foto-despues || return 1
+  awk -v n="$(compare -metric AE "$E2E_TMP/foto-antes.png" "$E2E_TMP/foto-despues.png" null: 2>&1)" 'BEGIN { exit !(n + 0 > 2000) }'
+}
+foto_en foto-antes
+comprobar "la foto de fondo se desplaza" esperar 20 foto_movida
+captura e2e-ventana-deriva
+
 # A view that has faded out is not read as shown.
 pagina_pulsar Ajustes
 comprobar "el menú lleva a los ajustes" pagina_esperar_texto "Seguir junto al reloj al cerrar" 5

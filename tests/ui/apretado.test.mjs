@@ -154,15 +154,23 @@ describe('crowded windows', () => {
         const tamano = `${ancho}x${alto}`;
         for (const vista of VISTAS) {
           await p.locator(`.menu-item[data-vista="${vista}"]`).click();
+          // The view has slid in before its buttons are clicked: a click on a moving button is
+          // retried with the list scrolled to another place each time.
+          await p.waitForFunction((v) => {
+            const s = getComputedStyle(document.getElementById('v-' + v));
+            return s.opacity === '1' && s.transform === 'none';
+          }, vista);
           if (vista === 'ayuda') {
             await p.locator('#revisar-mods').click();
             await p.locator('#limpiar-cache').click();
             await asentar(p);
           }
-          await p.waitForFunction((v) => getComputedStyle(document.getElementById('v-' + v)).opacity === '1', vista);
           await captura(p, `${vista}-${registro}-${tamano}`);
           assert.deepEqual(await derrames(p), [], vista);
           assert.deepEqual(await solapes(p), [], vista);
+          // Scrolled to its end, the list still holds everything in its boxes, hidden inputs too.
+          await p.evaluate(() => { for (const d of document.querySelectorAll('.vista.activa .desplazable')) d.scrollTop = d.scrollHeight; });
+          assert.deepEqual(await derrames(p), [], vista + ' al final');
         }
       });
     }

@@ -149,20 +149,28 @@ describe('crowded windows', () => {
           await p.locator('#conectar').click();
           await asentar(p);
           await emitir(p, 'arranque', { fase: 'descargando', texto: registro === 'largo' ? largo('Descargando la ciudad', 6) : 'Descargando la ciudad…', porcentaje: 85 });
-          await p.evaluate((t) => mensaje(t, 'error'), registro === 'largo' ? largo('No se ha podido entrar', 8) : 'No se ha podido abrir Discord.');
+          await p.evaluate((t) => Dock.mensaje(t, 'error'), registro === 'largo' ? largo('No se ha podido entrar', 8) : 'No se ha podido abrir Discord.');
         }
         const tamano = `${ancho}x${alto}`;
         for (const vista of VISTAS) {
           await p.locator(`.menu-item[data-vista="${vista}"]`).click();
+          // The view has slid in before its buttons are clicked: a click on a moving button is
+          // retried with the list scrolled to another place each time.
+          await p.waitForFunction((v) => {
+            const s = getComputedStyle(document.getElementById('v-' + v));
+            return s.opacity === '1' && s.transform === 'none';
+          }, vista);
           if (vista === 'ayuda') {
             await p.locator('#revisar-mods').click();
             await p.locator('#limpiar-cache').click();
             await asentar(p);
           }
-          await p.waitForFunction((v) => getComputedStyle(document.getElementById('v-' + v)).opacity === '1', vista);
           await captura(p, `${vista}-${registro}-${tamano}`);
           assert.deepEqual(await derrames(p), [], vista);
           assert.deepEqual(await solapes(p), [], vista);
+          // Scrolled to its end, the list still holds everything in its boxes, hidden inputs too.
+          await p.evaluate(() => { for (const d of document.querySelectorAll('.vista.activa .desplazable')) d.scrollTop = d.scrollHeight; });
+          assert.deepEqual(await derrames(p), [], vista + ' al final');
         }
       });
     }

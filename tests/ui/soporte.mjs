@@ -157,8 +157,6 @@ export async function abrirPagina(contexto, origen, { respuestas = {}, reloj = t
   await pagina.waitForFunction(() => window.__llamadas.some((l) => l.comando === 'datos'));
   // A separate task: the start-up reply has been painted by then.
   await asentar(pagina);
-  // apretado.test.mjs still calls the message line by its former global name.
-  await pagina.evaluate(() => { window.mensaje = Dock.mensaje; });
   return pagina;
 }
 

@@ -54,9 +54,11 @@ fi
 
 comprobar "la casilla de avisos del menú está marcada" bandeja_marcada "Avisos de Windows"
 bandeja_elegir "Avisos de Windows" || fallo "el menú de la bandeja tiene «Avisos de Windows»"
-comprobar "la casilla de avisos los apaga en ajustes.json" esperar 5 ajuste_es avisos false
-
+# Opened again at once, as a player would: the icon's tooltip, refreshed by the change,
+# never comes up over the open menu's entries.
 bandeja_abrir_menu Salir || fallo "el menú de la bandeja tiene «Salir»"
+comprobar "el tooltip del icono no tapa el menú abierto" no esperar 2 bandeja_globo
+comprobar "la casilla de avisos los apaga en ajustes.json" esperar 5 ajuste_es avisos false
 captura e2e-bandeja
 bandeja_elegir Salir
 comprobar "Salir termina el launcher con 0" lanzador_termina_con 10 0

@@ -165,8 +165,9 @@ def lugar(nodo):
 
 
 def hijos_de(nodo):
+    # A child that left the tree between the count and the read comes back as None.
     try:
-        return [nodo.get_child_at_index(i) for i in range(nodo.get_child_count())]
+        return [h for h in (nodo.get_child_at_index(i) for i in range(nodo.get_child_count())) if h is not None]
     except GLib.Error:
         return []
 

@@ -81,6 +81,7 @@
 #   bandeja_abrir_menu ETIQUETA [LÍMITE]  opens the icon's menu, waits for that entry
 #   bandeja_elegir ETIQUETA [LÍMITE]    clicks the entry, opening the menu unless it is open
 #   bandeja_marcada ETIQUETA            opens the menu: 0 when that entry is checked; closes it
+#   bandeja_globo                       one of the launcher's tooltips is shown
 # Notices (the notification service's bubbles):
 #   aviso_visible                       a notice is shown
 #   aviso_pulsar                        clicks the first notice shown
@@ -298,7 +299,7 @@ pagina_desplazar_hasta() {
       ((y + alto <= Y + HEIGHT - 100)) && return 0
     fi
     ((i < veces)) || break
-    xdotool mousemove --sync $((X + WIDTH * 3 / 5)) $((Y + HEIGHT / 2)) click 5
+    _e2e_apuntar $((X + WIDTH * 3 / 5)) $((Y + HEIGHT / 2)) && xdotool click 5
     sleep 0.2
   done
   return 1
@@ -307,7 +308,15 @@ pagina_arbol() { _e2e_accesible arbol; }
 
 # --- the pointer -----------------------------------------------------------------------
 
-clic() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
+# Moves the pointer there and waits until it is. xdotool's --sync waits for the pointer to
+# leave where it was, 15 s in vain when it was there already: that move is left out.
+_e2e_apuntar() {
+  local X=-1 Y=-1 SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  ((X == $1 && Y == $2)) || xdotool mousemove --sync "$1" "$2"
+}
+
+clic() { _e2e_apuntar "$1" "$2" && xdotool click "${3:-1}"; }
 
 teclear() { xdotool type --delay 20 "$1"; }
 tecla() { xdotool key "$@"; }
@@ -315,9 +324,9 @@ tecla() { xdotool key "$@"; }
 # In steps, as a hand would: a window move starts only once the pointer has moved.
 arrastrar() {
   local x1=$1 y1=$2 x2=$3 y2=$4 i
-  xdotool mousemove --sync "$x1" "$y1" mousedown 1
+  _e2e_apuntar "$x1" "$y1" && xdotool mousedown 1
   for i in 1 2 3 4; do
-    xdotool mousemove --sync $((x1 + (x2 - x1) * i / 4)) $((y1 + (y2 - y1) * i / 4))
+    _e2e_apuntar $((x1 + (x2 - x1) * i / 4)) $((y1 + (y2 - y1) * i / 4))
     sleep 0.1
   done
   xdotool mouseup 1
@@ -344,14 +353,8 @@ bandeja_pulsar() {
 }
 
 bandeja_abrir_menu() {
-  local intento
-  # A click that lands while the last menu is still closing opens nothing: try again.
-  for intento in 1 2 3; do
-    bandeja_pulsar 3 || return 1
-    _e2e_accesible lugar "$1" "${2:-5}" >/dev/null && return 0
-    xdotool key Escape
-  done
-  return 1
+  bandeja_pulsar 3 || return 1
+  _e2e_accesible lugar "$1" "${2:-10}" >/dev/null
 }
 
 bandeja_elegir() {
@@ -366,8 +369,19 @@ bandeja_marcada() {
   local resultado=0
   bandeja_abrir_menu "$1" || return 1
   _e2e_accesible marcada "$1" 0 || resultado=1
+  # Gone before the next click: a menu still open would take that click for itself.
   xdotool key Escape
+  esperar 10 no _e2e_accesible lugar "$1" 0 || return 1
   return $resultado
+}
+
+# GTK marks its tooltips with that window type; the accessibility bus does not list them.
+bandeja_globo() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$LANZADOR_PID" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && return 0
+  done
+  return 1
 }
 
 # --- notices ---------------------------------------------------------------------------

@@ -29,7 +29,7 @@ BandejaGtk::BandejaGtk(ParametrosBandeja parametros, GdkPixbuf* imagen) : parame
 }
 
 BandejaGtk::~BandejaGtk() {
-    if (menu_abierto_) gtk_widget_destroy(menu_abierto_);
+    soltar_menu();
     g_signal_handlers_disconnect_by_data(icono_, this);
     icono_visible(icono_, false);
     g_object_unref(icono_);
@@ -37,7 +37,15 @@ BandejaGtk::~BandejaGtk() {
 
 void BandejaGtk::cambiar_tooltip(std::string texto) {
     parametros_.tooltip = std::move(texto);
-    icono_tooltip(icono_, parametros_.tooltip.c_str());
+    // Setting it would show it again at once, over the open menu: it waits for the close.
+    if (!menu_visible_) icono_tooltip(icono_, parametros_.tooltip.c_str());
+}
+
+void BandejaGtk::soltar_menu() {
+    if (!menu_abierto_) return;
+    g_signal_handlers_disconnect_by_data(menu_abierto_, this);
+    gtk_widget_destroy(menu_abierto_);
+    menu_abierto_ = nullptr;
 }
 
 // The menu is built afresh at each opening from the entries last set.
@@ -46,7 +54,7 @@ void BandejaGtk::cambiar_menu(Menu menu) { parametros_.menu = std::move(menu); }
 void BandejaGtk::al_abrir_menu(GtkStatusIcon*, guint, guint, gpointer datos) noexcept {
     auto* b = static_cast<BandejaGtk*>(datos);
     borde("menú de la bandeja", [&] {
-        if (b->menu_abierto_) gtk_widget_destroy(b->menu_abierto_);
+        b->soltar_menu();
         GtkWidget* menu = gtk_menu_new();
         b->menu_abierto_ = menu;
         for (const auto& entrada : b->parametros_.menu) {
@@ -67,7 +75,22 @@ void BandejaGtk::al_abrir_menu(GtkStatusIcon*, guint, guint, gpointer datos) noe
             gtk_menu_shell_append(GTK_MENU_SHELL(menu), elemento);
         }
         gtk_widget_show_all(menu);
+        // The icon's tooltip sits where the menu opens, over its last entries: none while
+        // the menu is open. A pointer resting on the icon would bring it up otherwise.
+        g_signal_connect(menu, "deactivate", G_CALLBACK(al_cerrar_menu), b);
+        icono_con_tooltip(b->icono_, false);
+        b->menu_visible_ = true;
         gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+        // A popup that could not take the pointer shows nothing and never closes.
+        if (!gtk_widget_get_mapped(menu)) al_cerrar_menu(GTK_MENU_SHELL(menu), b);
+    });
+}
+
+void BandejaGtk::al_cerrar_menu(GtkMenuShell*, gpointer datos) noexcept {
+    auto* b = static_cast<BandejaGtk*>(datos);
+    borde("cierre del menú de la bandeja", [&] {
+        b->menu_visible_ = false;
+        icono_tooltip(b->icono_, b->parametros_.tooltip.c_str());
     });
 }
 

@@ -23,11 +23,14 @@ private:
     static gboolean al_pulsar(GtkStatusIcon*, GdkEventButton*, gpointer) noexcept;
     static gboolean al_soltar(GtkStatusIcon*, GdkEventButton*, gpointer) noexcept;
     static void al_elegir(GtkMenuItem*, gpointer) noexcept;
+    static void al_cerrar_menu(GtkMenuShell*, gpointer) noexcept;
+    void soltar_menu();
     void clic(const EventoBandeja& evento);
 
     ParametrosBandeja parametros_;
     GtkStatusIcon* icono_ = nullptr;
     GtkWidget* menu_abierto_ = nullptr;
+    bool menu_visible_ = false;
 };
 
 }  // namespace tkvl::plataforma::gtk

@@ -20,6 +20,7 @@ inline GtkStatusIcon* icono_nuevo(GdkPixbuf* imagen) {
     return imagen ? gtk_status_icon_new_from_pixbuf(imagen) : gtk_status_icon_new_from_icon_name("application-x-executable");
 }
 inline void icono_tooltip(GtkStatusIcon* icono, const char* texto) { gtk_status_icon_set_tooltip_text(icono, texto); }
+inline void icono_con_tooltip(GtkStatusIcon* icono, bool con) { gtk_status_icon_set_has_tooltip(icono, con); }
 inline void icono_titulo(GtkStatusIcon* icono, const char* texto) { gtk_status_icon_set_title(icono, texto); }
 inline void icono_nombre(GtkStatusIcon* icono, const char* texto) { gtk_status_icon_set_name(icono, texto); }
 inline void icono_visible(GtkStatusIcon* icono, bool visible) { gtk_status_icon_set_visible(icono, visible); }

@@ -21,7 +21,7 @@ class AvisosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         doble.reiniciar();
-        ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
+        ASSERT_TRUE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
     }
     std::string log() const { return prueba::leer_archivo(entorno.datos() / "launcher.log"); }
     void ajustes(std::string_view texto) const { prueba::escribir_archivo(entorno.datos() / "ajustes.json", texto); }

@@ -27,9 +27,9 @@ protected:
     void SetUp() override {
         doble.reiniciar();
         fijar_estado(std::nullopt);
-        ASSERT_FALSE(doble.crear_ventana(parametros_principal(), {}));
+        ASSERT_TRUE(doble.crear_ventana(parametros_principal(), {}));
     }
-    void con_bandeja() { ASSERT_FALSE(doble.crear_bandeja({"bandeja", "", {}, menu_bandeja, clic_bandeja})); }
+    void con_bandeja() { ASSERT_TRUE(doble.crear_bandeja({"bandeja", "", {}, menu_bandeja, clic_bandeja})); }
     const EntradaMenu& entrada(const plataforma::Menu& menu, std::string_view id) {
         for (const auto& e : menu)
             if (e.id == id) return e;

@@ -123,7 +123,7 @@ TEST_F(BuscarTest, PreparaUnaVersionNuevaVerificadaYRetenida) {
 TEST_F(BuscarTest, ConLaVentanaVisibleNoAvisa) {
     plataforma::ParametrosVentana parametros;
     parametros.etiqueta = "principal";
-    ASSERT_FALSE(prueba::app_doble().crear_ventana(parametros, {}));
+    ASSERT_TRUE(prueba::app_doble().crear_ventana(parametros, {}));
     prueba::app_doble().ventana_doble("principal")->fijar_visible(true);
     publicar("2.0.2", "instalador");
     EXPECT_EQ(buscar(), std::nullopt);

@@ -63,7 +63,7 @@ protected:
     std::shared_ptr<prueba::VentanaDoble> crear_principal() {
         plataforma::ParametrosVentana parametros;
         parametros.etiqueta = "principal";
-        EXPECT_FALSE(prueba::app_doble().crear_ventana(parametros, {}));
+        EXPECT_TRUE(prueba::app_doble().crear_ventana(parametros, {}));
         return prueba::app_doble().ventana_doble("principal");
     }
 
@@ -217,7 +217,7 @@ TEST_F(ComandosTest, OcultarLaOpcionDeDesarrolladorApagaElModo) {
 TEST_F(ComandosTest, AjustesConCambiosNoValidosReescribeElArchivoYRefrescaLaBandeja) {
     plataforma::ParametrosBandeja bandeja;
     bandeja.id = "bandeja";
-    ASSERT_FALSE(prueba::app_doble().crear_bandeja(bandeja));
+    ASSERT_TRUE(prueba::app_doble().crear_bandeja(bandeja));
     const Json por_defecto = ajustes_por_defecto();
     for (const Json& cambios : {Json{{"avisoVisto", "x"}, {"bandejaExplicada", true}, {"desconocida", 1}},
                                 Json(5), Json("avisos"), Json(), Json::array({Json{{"avisos", false}}}),
@@ -279,7 +279,7 @@ TEST_F(ComandosTest, ActualizarSinInstaladorListoNoCierraNada) {
 TEST_F(ComandosTest, CuentaSalirSinSesionNoAvisaALaWebNiTocaLaBandeja) {
     plataforma::ParametrosBandeja bandeja;
     bandeja.id = "bandeja";
-    ASSERT_FALSE(prueba::app_doble().crear_bandeja(bandeja));
+    ASSERT_TRUE(prueba::app_doble().crear_bandeja(bandeja));
     guardar_ajustes(Json{{"versionesPrueba", true}, {"servidorPruebas", true}});
     bloquear_estado_datos()->cuenta = Json{{"usuario", true}};
     EXPECT_EQ(llamar("cuenta_salir").valor(), Json::parse(R"({"ok":true})"));

@@ -504,7 +504,7 @@ TEST_F(ConectarTest, SinCarpetaDeLogsElPrimerLogSeLeeDesdeElPrincipio) {
         reiniciar_conectar();
         fs::remove_all(log().parent_path());
         doble.reiniciar();
-        ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
+        ASSERT_TRUE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
         fijar_datos(Json(), Json());
         escribir_archivo(ruta_ajustes(), caso.ajustes);
         EXPECT_EQ(llamar_conectar(), bien(false)) << caso.nombre;

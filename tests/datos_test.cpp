@@ -81,7 +81,7 @@ TEST_F(DatosTest, AntesDelPrimerRefrescoNoHayDatosNiT) {
 TEST_F(DatosTest, UnRefrescoGuardaLosTresRegistrosLaConexionYLosEnlaces) {
     plataforma::ParametrosBandeja bandeja;
     bandeja.id = "bandeja";
-    ASSERT_FALSE(prueba::app_doble().crear_bandeja(bandeja));
+    ASSERT_TRUE(prueba::app_doble().crear_bandeja(bandeja));
     // As the setup step wires it.
     al_refrescar_datos(refrescar_bandeja);
     const auto antes = static_cast<std::int64_t>(ahora_ms());

@@ -103,7 +103,7 @@ protected:
     void SetUp() override {
         prueba::reiniciar_estado_datos();
         doble.reiniciar();
-        ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
+        ASSERT_TRUE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
         fijar_limites_entrada(20s, 600ms);
     }
     void TearDown() override { fijar_limites_entrada(300s, 10s); }

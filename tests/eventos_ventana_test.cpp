@@ -23,9 +23,9 @@ class EventosVentanaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         doble.reiniciar();
-        ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), manejadores_principal(true)));
+        ASSERT_TRUE(doble.crear_ventana(prueba::parametros_de("principal"), manejadores_principal(true)));
     }
-    void con_bandeja() { ASSERT_FALSE(doble.crear_bandeja({"bandeja", "", {}, {}, {}})); }
+    void con_bandeja() { ASSERT_TRUE(doble.crear_bandeja({"bandeja", "", {}, {}, {}})); }
     std::shared_ptr<prueba::VentanaDoble> ventana() { return doble.ventana_doble("principal"); }
     bool cerrar() {
         bool impedir = false;

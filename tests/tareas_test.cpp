@@ -66,7 +66,7 @@ class TareasTest : public ::testing::Test {
 protected:
     void SetUp() override {
         doble.reiniciar();
-        ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
+        ASSERT_TRUE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
         prueba::reiniciar_estado_datos();
     }
 

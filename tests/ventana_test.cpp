@@ -28,13 +28,13 @@ TEST(VentanaPrincipal, SinVentanaNoHaceNadaYConEllaDesminimizaMuestraYEnfoca) {
 
     plataforma::ParametrosVentana otra;
     otra.etiqueta = "otra";
-    ASSERT_FALSE(doble.crear_ventana(otra, {}));
+    ASSERT_TRUE(doble.crear_ventana(otra, {}));
     EXPECT_EQ(ventana_principal(), nullptr);
 
     plataforma::ParametrosVentana principal;
     principal.etiqueta = "principal";
     principal.visible = false;
-    ASSERT_FALSE(doble.crear_ventana(principal, {}));
+    ASSERT_TRUE(doble.crear_ventana(principal, {}));
     const auto ventana = doble.ventana_doble("principal");
     EXPECT_EQ(ventana_principal(), ventana);
     EXPECT_FALSE(ventana_visible());

@@ -170,7 +170,7 @@ protected:
     void SetUp() override {
         doble.reiniciar();
         fijar_ritmo_vigilante({20ms, 60'000, 50ms});
-        ASSERT_FALSE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
+        ASSERT_TRUE(doble.crear_ventana(prueba::parametros_de("principal"), {}));
     }
     void TearDown() override { fijar_ritmo_vigilante({}); }
     fs::path log() const { return entorno.localappdata() / "FiveM" / "FiveM.app" / "logs" / "CitizenFX_log_a.log"; }

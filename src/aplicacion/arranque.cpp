@@ -58,7 +58,8 @@ void crear_bandeja(plataforma::Aplicacion& aplicacion) {
     bandeja.tooltip = tooltip_bandeja();
     bandeja.al_menu = menu_bandeja;
     bandeja.al_clic = clic_bandeja;
-    if (const auto fallo = aplicacion.crear_bandeja(std::move(bandeja))) escribir_log("icono junto al reloj: " + *fallo);
+    if (const auto hecho = aplicacion.crear_bandeja(std::move(bandeja)); !hecho)
+        escribir_log("icono junto al reloj: " + hecho.fallo());
 }
 
 void lanzar_en_pool(const TareaArranque& tarea) { lanzar_tarea(tarea.crear()); }
@@ -108,8 +109,8 @@ void setup(bool oculto, std::shared_ptr<plataforma::Aplicacion> aplicacion, cons
     crear_bandeja(propia);
     al_refrescar_datos(refrescar_bandeja);
 
-    if (const auto fallo = propia.crear_ventana(parametros_principal(), manejadores_principal(!oculto)))
-        escribir_log("no se ha podido abrir la ventana: " + *fallo);
+    if (const auto hecho = propia.crear_ventana(parametros_principal(), manejadores_principal(!oculto)); !hecho)
+        escribir_log("no se ha podido abrir la ventana: " + hecho.fallo());
 
     for (const auto& tarea : tareas_de_arranque()) (lanzar ? lanzar : lanzar_en_pool)(tarea);
 }

@@ -18,8 +18,8 @@ void avisar_actualizado(std::string cuerpo) {
 }
 
 void notificar(std::string titulo, std::string cuerpo) {
-    if (const auto fallo = app().notificar(std::move(titulo), std::move(cuerpo), al_activar_aviso))
-        escribir_log("aviso de Windows: " + *fallo);
+    if (const auto hecho = app().notificar(std::move(titulo), std::move(cuerpo), al_activar_aviso); !hecho)
+        escribir_log("aviso de Windows: " + hecho.fallo());
 }
 
 void al_activar_aviso() { mostrar_ventana(); }

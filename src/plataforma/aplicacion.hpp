@@ -3,6 +3,8 @@
 // from any thread; the shell carries window, tray and menu work to the main thread.
 #pragma once
 
+#include "base/resultado.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,9 +29,6 @@ inline bool nombre_evento_valido(std::string_view nombre) {
     }
     return true;
 }
-
-// An error description from the shell or the system; none means success.
-using Fallo = std::optional<std::string>;
 
 class Ventana {
 public:
@@ -101,10 +100,10 @@ public:
     virtual ~Aplicacion() = default;
 
     virtual std::shared_ptr<Ventana> ventana(std::string_view etiqueta) = 0;
-    virtual Fallo crear_ventana(ParametrosVentana parametros, ManejadoresVentana manejadores) = 0;
+    virtual Hecho crear_ventana(ParametrosVentana parametros, ManejadoresVentana manejadores) = 0;
 
     virtual bool hay_bandeja(std::string_view id) = 0;
-    virtual Fallo crear_bandeja(ParametrosBandeja parametros) = 0;
+    virtual Hecho crear_bandeja(ParametrosBandeja parametros) = 0;
     virtual bool cambiar_tooltip_bandeja(std::string_view id, std::string texto) = 0;
     virtual bool cambiar_menu_bandeja(std::string_view id, Menu menu) = 0;
 
@@ -112,7 +111,7 @@ public:
     virtual bool emitir(std::string_view etiqueta, std::string_view evento, std::string json) = 0;
 
     // A desktop notification; `al_activar` runs when the player clicks it.
-    virtual Fallo notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) = 0;
+    virtual Hecho notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) = 0;
 
     virtual void en_hilo_principal(std::function<void()> trabajo) = 0;
     // Ends the event loop with this exit code; returns at once.

@@ -84,8 +84,8 @@ void setup(std::shared_ptr<Aplicacion> app) {
     p.alto = 300;
     ManejadoresVentana m;
     m.al_navegar = [](std::string_view url) { return url.rfind("tkvl://localhost/", 0) == 0; };
-    if (auto fallo = app->crear_ventana(p, m)) {
-        std::printf("ventana: %s\n", fallo->c_str());
+    if (const auto hecho = app->crear_ventana(p, m); !hecho) {
+        std::printf("ventana: %s\n", hecho.fallo().c_str());
         app->salir(1);
     }
     std::thread([app] {

@@ -37,16 +37,15 @@ std::shared_ptr<VentanaDoble> AppDoble::ventana_doble(std::string_view etiqueta)
     return it == ventanas_.end() ? nullptr : it->second;
 }
 
-plataforma::Fallo AppDoble::crear_ventana(plataforma::ParametrosVentana parametros,
-                                          plataforma::ManejadoresVentana manejadores) {
+Hecho AppDoble::crear_ventana(plataforma::ParametrosVentana parametros, plataforma::ManejadoresVentana manejadores) {
     std::lock_guard bloqueo(cerrojo_);
-    if (!fallo_ventana_.empty()) return fallo_ventana_;
+    if (!fallo_ventana_.empty()) return Fallo{fallo_ventana_};
     auto ventana = std::make_shared<VentanaDoble>();
     ventana->fijar_visible(parametros.visible);
     ventanas_[parametros.etiqueta] = ventana;
     manejadores_[parametros.etiqueta] = std::move(manejadores);
     parametros_[parametros.etiqueta] = std::move(parametros);
-    return std::nullopt;
+    return {};
 }
 
 bool AppDoble::hay_bandeja(std::string_view id) {
@@ -54,11 +53,11 @@ bool AppDoble::hay_bandeja(std::string_view id) {
     return bandejas_.find(id) != bandejas_.end();
 }
 
-plataforma::Fallo AppDoble::crear_bandeja(plataforma::ParametrosBandeja parametros) {
+Hecho AppDoble::crear_bandeja(plataforma::ParametrosBandeja parametros) {
     std::lock_guard bloqueo(cerrojo_);
-    if (!fallo_bandeja_.empty()) return fallo_bandeja_;
+    if (!fallo_bandeja_.empty()) return Fallo{fallo_bandeja_};
     bandejas_[parametros.id] = std::move(parametros);
-    return std::nullopt;
+    return {};
 }
 
 bool AppDoble::cambiar_tooltip_bandeja(std::string_view id, std::string texto) {
@@ -85,11 +84,11 @@ bool AppDoble::emitir(std::string_view etiqueta, std::string_view evento, std::s
     return true;
 }
 
-plataforma::Fallo AppDoble::notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) {
+Hecho AppDoble::notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) {
     std::lock_guard bloqueo(cerrojo_);
-    if (!fallo_notificacion_.empty()) return fallo_notificacion_;
+    if (!fallo_notificacion_.empty()) return Fallo{fallo_notificacion_};
     notificaciones_.push_back({std::move(titulo), std::move(cuerpo), std::move(al_activar)});
-    return std::nullopt;
+    return {};
 }
 
 void AppDoble::en_hilo_principal(std::function<void()> trabajo) {

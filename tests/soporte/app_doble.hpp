@@ -55,14 +55,13 @@ struct Notificacion {
 class AppDoble final : public plataforma::Aplicacion {
 public:
     std::shared_ptr<plataforma::Ventana> ventana(std::string_view etiqueta) override;
-    plataforma::Fallo crear_ventana(plataforma::ParametrosVentana parametros,
-                                    plataforma::ManejadoresVentana manejadores) override;
+    Hecho crear_ventana(plataforma::ParametrosVentana parametros, plataforma::ManejadoresVentana manejadores) override;
     bool hay_bandeja(std::string_view id) override;
-    plataforma::Fallo crear_bandeja(plataforma::ParametrosBandeja parametros) override;
+    Hecho crear_bandeja(plataforma::ParametrosBandeja parametros) override;
     bool cambiar_tooltip_bandeja(std::string_view id, std::string texto) override;
     bool cambiar_menu_bandeja(std::string_view id, plataforma::Menu menu) override;
     bool emitir(std::string_view etiqueta, std::string_view evento, std::string json) override;
-    plataforma::Fallo notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) override;
+    Hecho notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) override;
     void en_hilo_principal(std::function<void()> trabajo) override;
     void salir(int codigo) override;
 

@@ -57,23 +57,24 @@ std::shared_ptr<Ventana> AplicacionGtk::ventana(std::string_view etiqueta) {
     return it == ventanas_.end() ? nullptr : it->second;
 }
 
-Fallo AplicacionGtk::crear_ventana(ParametrosVentana parametros, ManejadoresVentana manejadores) {
+Hecho AplicacionGtk::crear_ventana(ParametrosVentana parametros, ManejadoresVentana manejadores) {
     // By value: a request that timed out may still run later.
     auto resultado = en_principal_y_esperar([this, p = std::move(parametros), m = std::move(manejadores)]() mutable {
         return crear_ventana_aqui(std::move(p), std::move(m));
     });
-    return resultado ? *resultado : Fallo("el hilo principal no responde");
+    if (!resultado) return Fallo{"el hilo principal no responde"};
+    return *resultado;
 }
 
-Fallo AplicacionGtk::crear_ventana_aqui(ParametrosVentana parametros, ManejadoresVentana manejadores) {
-    if (parametros.etiqueta.empty()) return std::string("la ventana necesita una etiqueta");
-    if (ventana(parametros.etiqueta)) return "ya hay una ventana «" + parametros.etiqueta + "»";
+Hecho AplicacionGtk::crear_ventana_aqui(ParametrosVentana parametros, ManejadoresVentana manejadores) {
+    if (parametros.etiqueta.empty()) return Fallo{"la ventana necesita una etiqueta"};
+    if (ventana(parametros.etiqueta)) return Fallo{"ya hay una ventana «" + parametros.etiqueta + "»"};
     const std::string etiqueta = parametros.etiqueta;
     auto nueva = VentanaGtk::crear(contexto_, servicios_, std::move(parametros), std::move(manejadores),
                                    origenes_imagen_, [this](const std::string& e) { ventana_destruida(e); });
     std::lock_guard bloqueo(cerrojo_);
     ventanas_[etiqueta] = std::move(nueva);
-    return std::nullopt;
+    return {};
 }
 
 void AplicacionGtk::ventana_destruida(const std::string& etiqueta) {
@@ -97,20 +98,21 @@ std::shared_ptr<BandejaGtk> AplicacionGtk::bandeja(std::string_view id) {
     return it == bandejas_.end() ? nullptr : it->second;
 }
 
-Fallo AplicacionGtk::crear_bandeja(ParametrosBandeja parametros) {
+Hecho AplicacionGtk::crear_bandeja(ParametrosBandeja parametros) {
     auto resultado = en_principal_y_esperar(
         [this, p = std::move(parametros)]() mutable { return crear_bandeja_aqui(std::move(p)); });
-    return resultado ? *resultado : Fallo("el hilo principal no responde");
+    if (!resultado) return Fallo{"el hilo principal no responde"};
+    return *resultado;
 }
 
-Fallo AplicacionGtk::crear_bandeja_aqui(ParametrosBandeja parametros) {
-    if (parametros.id.empty()) return std::string("el icono necesita un id");
-    if (hay_bandeja(parametros.id)) return "ya hay un icono «" + parametros.id + "»";
+Hecho AplicacionGtk::crear_bandeja_aqui(ParametrosBandeja parametros) {
+    if (parametros.id.empty()) return Fallo{"el icono necesita un id"};
+    if (hay_bandeja(parametros.id)) return Fallo{"ya hay un icono «" + parametros.id + "»"};
     const std::string id = parametros.id;
     auto nueva = std::make_shared<BandejaGtk>(std::move(parametros), icono_);
     std::lock_guard bloqueo(cerrojo_);
     bandejas_[id] = std::move(nueva);
-    return std::nullopt;
+    return {};
 }
 
 bool AplicacionGtk::cambiar_tooltip_bandeja(std::string_view id, std::string texto) {
@@ -139,12 +141,13 @@ bool AplicacionGtk::emitir(std::string_view etiqueta, std::string_view evento, s
     });
 }
 
-Fallo AplicacionGtk::notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) {
+Hecho AplicacionGtk::notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) {
     auto resultado = en_principal_y_esperar(
         [this, titulo = std::move(titulo), cuerpo = std::move(cuerpo), activar = std::move(al_activar)]() mutable {
             return mostrar_notificacion(titulo, cuerpo, std::move(activar), icono_);
         });
-    return resultado ? *resultado : Fallo("el hilo principal no responde");
+    if (!resultado) return Fallo{"el hilo principal no responde"};
+    return *resultado;
 }
 
 void AplicacionGtk::en_hilo_principal(std::function<void()> trabajo) { encolar_en_principal(std::move(trabajo)); }

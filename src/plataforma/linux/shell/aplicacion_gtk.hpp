@@ -21,13 +21,13 @@ public:
     ~AplicacionGtk() override;
 
     std::shared_ptr<Ventana> ventana(std::string_view etiqueta) override;
-    Fallo crear_ventana(ParametrosVentana parametros, ManejadoresVentana manejadores) override;
+    Hecho crear_ventana(ParametrosVentana parametros, ManejadoresVentana manejadores) override;
     bool hay_bandeja(std::string_view id) override;
-    Fallo crear_bandeja(ParametrosBandeja parametros) override;
+    Hecho crear_bandeja(ParametrosBandeja parametros) override;
     bool cambiar_tooltip_bandeja(std::string_view id, std::string texto) override;
     bool cambiar_menu_bandeja(std::string_view id, Menu menu) override;
     bool emitir(std::string_view etiqueta, std::string_view evento, std::string json) override;
-    Fallo notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) override;
+    Hecho notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) override;
     void en_hilo_principal(std::function<void()> trabajo) override;
     void salir(int codigo) override;
 
@@ -37,8 +37,8 @@ public:
     void desmontar();
 
 private:
-    Fallo crear_ventana_aqui(ParametrosVentana parametros, ManejadoresVentana manejadores);
-    Fallo crear_bandeja_aqui(ParametrosBandeja parametros);
+    Hecho crear_ventana_aqui(ParametrosVentana parametros, ManejadoresVentana manejadores);
+    Hecho crear_bandeja_aqui(ParametrosBandeja parametros);
     std::shared_ptr<BandejaGtk> bandeja(std::string_view id);
     void ventana_destruida(const std::string& etiqueta);
 

@@ -43,9 +43,9 @@ void terminar_notificaciones() {
     if (notify_is_initted()) notify_uninit();
 }
 
-Fallo mostrar_notificacion(const std::string& titulo, const std::string& cuerpo, std::function<void()> activar,
+Hecho mostrar_notificacion(const std::string& titulo, const std::string& cuerpo, std::function<void()> activar,
                            GdkPixbuf* imagen) {
-    if (!notify_is_initted()) return std::string("el servicio de avisos no está disponible");
+    if (!notify_is_initted()) return Fallo{"el servicio de avisos no está disponible"};
     NotifyNotification* aviso = notify_notification_new(titulo.c_str(), cuerpo_para_servidor(cuerpo).c_str(), nullptr);
     if (imagen) notify_notification_set_image_from_pixbuf(aviso, imagen);
     notify_notification_add_action(aviso, "default", "Abrir", al_activar, new std::function<void()>(std::move(activar)),
@@ -55,10 +55,10 @@ Fallo mostrar_notificacion(const std::string& titulo, const std::string& cuerpo,
         std::string texto = error ? error->message : "no se ha podido mostrar";
         g_clear_error(&error);
         g_object_unref(aviso);
-        return texto;
+        return Fallo{std::move(texto)};
     }
     g_signal_connect(aviso, "closed", G_CALLBACK(al_cerrar), nullptr);
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tkvl::plataforma::gtk

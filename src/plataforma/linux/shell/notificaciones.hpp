@@ -15,7 +15,7 @@ bool iniciar_notificaciones(const char* aplicacion);
 void terminar_notificaciones();
 
 // Main thread only. `al_activar` runs when the player clicks the notification.
-Fallo mostrar_notificacion(const std::string& titulo, const std::string& cuerpo, std::function<void()> al_activar,
+Hecho mostrar_notificacion(const std::string& titulo, const std::string& cuerpo, std::function<void()> al_activar,
                            GdkPixbuf* imagen);
 
 }  // namespace tkvl::plataforma::gtk

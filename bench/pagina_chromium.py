@@ -5,7 +5,8 @@
 # launcher record, the server state and the news from the sample site and joins them as
 # the core does, so the site's request log shows the page's first data request.
 #   pagina_chromium.py RAIZ BASE_WEB APP_JS   (RAIZ: the repository; APP_JS: the page's
-#                                             script as the build joins it)
+#                                             script as the build joins it; the joined
+#                                             style sheet is read beside it)
 # Only index.html changes: the stand-in's script before the page's own, and the policy
 # lets the page reach its own origin for the data.
 import http.server
@@ -20,6 +21,8 @@ RAIZ = Path(sys.argv[1]).resolve()
 UI = RAIZ / "ui"
 WEB = sys.argv[2].rstrip("/")
 APP_JS = Path(sys.argv[3])
+# What the build joins from several sources; ui/ holds only the sources.
+JUNTOS = {"/app.js": APP_JS, "/estilo.css": APP_JS.with_name("estilo.css")}
 
 SHELL = b"""
 window.__TKVL__ = Object.freeze({
@@ -101,8 +104,8 @@ class Atender(http.server.BaseHTTPRequestHandler):
         ruta = self.path.split("?", 1)[0]
         if ruta in ("/", "/index.html"):
             return self.enviar(pagina_principal(), TIPOS[".html"])
-        if ruta == "/app.js":
-            return self.enviar(APP_JS.read_bytes(), TIPOS[".js"])
+        if ruta in JUNTOS:
+            return self.enviar(JUNTOS[ruta].read_bytes(), TIPOS[Path(ruta).suffix])
         if ruta == "/banco/shell.js":
             return self.enviar(SHELL, TIPOS[".js"])
         if ruta == "/banco/datos":

@@ -27,7 +27,8 @@ const Movimiento = (function () {
 
   // A step of the drift paints the whole view again, a pulse's a few pixels, yet every frame
   // costs the web view and the shell about the same few milliseconds before any painting. So
-  // a step of the drift waits, up to this long, for another move to share its frame.
+  // a step of the drift waits, up to this long and never past its next step, for another move
+  // to share its frame.
   var ESPERA_DERIVA = 250;
 
   var movimiento = { inicio: new WeakMap(), ultimo: new WeakMap(), claves: new WeakMap(), espera: new WeakMap(), relojes: [] };
@@ -98,12 +99,15 @@ const Movimiento = (function () {
       if (isFinite(fin) && ahora - inicio >= fin) return a.finish();
       var t = tiempoEscalonado(a, ahora - inicio);
       if (t === undefined) t = Math.floor((ahora - inicio) / PASO_MOVIMIENTO) * PASO_MOVIMIENTO;
-      if (movimiento.ultimo.get(a) !== t) cambios.push({ a: a, t: t });
+      if (movimiento.ultimo.get(a) === t) return;
+      // A step that waited while the next one came due would be shown as one double step.
+      var sigue = a.animationName === 'deriva' && tiempoEscalonado(a, ahora - inicio + ESPERA_DERIVA) !== t;
+      cambios.push({ a: a, t: t, sigue: sigue });
     });
     var derivas = cambios.filter(function (c) { return c.a.animationName === 'deriva'; });
     derivas.forEach(function (c) { if (!movimiento.espera.has(c.a)) movimiento.espera.set(c.a, ahora); });
     var acompanada = derivas.length < cambios.length || derivas.some(function (c) {
-      return ahora - movimiento.espera.get(c.a) >= ESPERA_DERIVA;
+      return c.sigue || ahora - movimiento.espera.get(c.a) >= ESPERA_DERIVA;
     });
     if (!acompanada) return;
     cambios.forEach(function (c) {

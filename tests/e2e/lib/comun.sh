@@ -299,7 +299,9 @@ pagina_desplazar_hasta() {
       ((y + alto <= Y + HEIGHT - 100)) && return 0
     fi
     ((i < veces)) || break
-    _e2e_apuntar $((X + WIDTH * 3 / 5)) $((Y + HEIGHT / 2)) && xdotool click 5
+    # A pixel to one side and back at each turn, as a hand on the wheel: the web view sees
+    # the pointer move between turns instead of a burst of turns from a pointer held still.
+    _e2e_apuntar $((X + WIDTH * 3 / 5 + i % 2)) $((Y + HEIGHT / 2)) && xdotool click 5
     sleep 0.2
   done
   return 1

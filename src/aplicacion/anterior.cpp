@@ -2,6 +2,7 @@
 
 #include "base/cripto.hpp"
 #include "base/json.hpp"
+#include "base/texto.hpp"
 #include "compartido/sesion.hpp"
 #include "nucleo/comun.hpp"
 #include "plataforma/archivo.hpp"
@@ -51,7 +52,7 @@ constexpr std::uint64_t limite_local_state = 4u << 20;
 std::optional<Bytes> clave_local_state() {
     const auto texto = plataforma::leer_archivo_externo(carpeta_datos() / "Local State", limite_local_state);
     if (!texto) return std::nullopt;
-    const auto documento = leer_json(std::string_view(reinterpret_cast<const char*>(texto->data()), texto->size()));
+    const auto documento = leer_json(como_texto(*texto));
     if (!documento || !documento->is_object()) return std::nullopt;
     const auto os_crypt = documento->find("os_crypt");
     if (os_crypt == documento->end() || !os_crypt->is_object()) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "base/base64.hpp"
 
+#include "base/texto.hpp"
+
 #include <array>
 
 namespace tkvl {
@@ -36,7 +38,7 @@ std::string codificar_base64(std::span<const std::uint8_t> datos) {
 }
 
 std::string codificar_base64(std::string_view datos) {
-    return codificar_base64(std::span(reinterpret_cast<const std::uint8_t*>(datos.data()), datos.size()));
+    return codificar_base64(como_bytes(datos));
 }
 
 std::optional<std::vector<std::uint8_t>> decodificar_base64(std::string_view texto) {

@@ -2,10 +2,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace tkvl {
+
+// The same bytes seen as text (a file's, a blob's) or a text seen as bytes, without a copy.
+inline std::string_view como_texto(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+inline std::span<const std::uint8_t> como_bytes(std::string_view texto) {
+    return {reinterpret_cast<const std::uint8_t*>(texto.data()), texto.size()};
+}
 
 // Strict UTF-8: no overlongs, no surrogates, nothing past U+10FFFF.
 bool utf8_valido(std::string_view texto);

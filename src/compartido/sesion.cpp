@@ -57,11 +57,9 @@ void escribir_sesion(const std::optional<std::string>& token) {
     std::filesystem::create_directories(carpeta_datos(), error);
     const auto ruta = ruta_sesion();
     if (token) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(token->data());
-        if (const auto blob = proteger_dpapi(std::span(bytes, token->size()), true)) {
+        if (const auto blob = proteger_dpapi(como_bytes(*token), true)) {
             // Readable by this user alone, and never left cut short.
-            const std::string_view datos(reinterpret_cast<const char*>(blob->data()), blob->size());
-            if (plataforma::reemplazar_archivo(ruta, datos, true)) return;
+            if (plataforma::reemplazar_archivo(ruta, como_texto(*blob), true)) return;
         }
     }
     // Also when protection or writing failed: an older token must not outlive the one

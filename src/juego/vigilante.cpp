@@ -118,7 +118,7 @@ std::optional<std::size_t> pasada_log(LecturaLog& lectura) {
     // The same bytes are tried again at the next pass.
     if (!bytes) return std::nullopt;
     lectura.desplazamiento += n;
-    return anadir_lectura(lectura, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return anadir_lectura(lectura, como_texto(*bytes));
 }
 
 asio::awaitable<void> vigilar_log_fivem(std::optional<std::filesystem::path> ruta, std::uint64_t desplazamiento,

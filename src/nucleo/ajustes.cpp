@@ -50,7 +50,7 @@ Ajustes cargar_ajustes() {
     Ajustes ajustes = ajustes_por_defecto();
     const auto leido = plataforma::leer_archivo_externo(ruta_ajustes(), limite_ajustes);
     if (!leido) return ajustes;
-    std::string_view texto(reinterpret_cast<const char*>(leido->data()), leido->size());
+    std::string_view texto = como_texto(*leido);
     if (!utf8_valido(texto)) return ajustes;
     while (texto.starts_with(bom)) texto.remove_prefix(bom.size());
     const auto documento = leer_json(texto);

@@ -11,29 +11,48 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tkvl::plataforma {
 
+// A handle of the system, closed when its owner goes; moved, never copied.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int valor) : valor_(valor) {}
+    ~Descriptor() { cerrar(); }
+    Descriptor(Descriptor&& otro) noexcept : valor_(std::exchange(otro.valor_, -1)) {}
+    Descriptor& operator=(Descriptor&& otro) noexcept {
+        if (this != &otro) {
+            cerrar();
+            valor_ = std::exchange(otro.valor_, -1);
+        }
+        return *this;
+    }
+
+    int valor() const { return valor_; }
+    bool abierto() const { return valor_ >= 0; }
+    void cerrar();
+
+private:
+    int valor_ = -1;
+};
+
 // A new file open for writing, readable and writable by the user alone.
 class ArchivoEscritura {
 public:
-    ArchivoEscritura() = default;
-    ~ArchivoEscritura();
-    ArchivoEscritura(ArchivoEscritura&& otro) noexcept;
-    ArchivoEscritura& operator=(ArchivoEscritura&& otro) noexcept;
-
     // Replaces whatever has that name (a link there is removed, never followed).
     Hecho crear(const std::filesystem::path& ruta);
     // Writes all the bytes or fails.
     Hecho escribir(std::string_view datos);
     // Hands everything written to the file system.
     Hecho volcar();
-    void cerrar();
-    bool abierto() const { return fd_ >= 0; }
+    void cerrar() { fd_.cerrar(); }
+    bool abierto() const { return fd_.abierto(); }
 
 private:
-    int fd_ = -1;
+    Descriptor fd_;
     std::uint64_t escritos_ = 0;
     std::uint64_t enviados_ = 0;
 };
@@ -46,11 +65,6 @@ private:
 // with the owner's rights writes to the file afterwards.
 class ArchivoRetenido {
 public:
-    ArchivoRetenido() = default;
-    ~ArchivoRetenido();
-    ArchivoRetenido(ArchivoRetenido&& otro) noexcept;
-    ArchivoRetenido& operator=(ArchivoRetenido&& otro) noexcept;
-
     // A regular file only; a link at the name is refused.
     Hecho abrir(const std::filesystem::path& ruta);
     // The next bytes into `destino`: how many (0 at the end), or the error text; an error
@@ -58,14 +72,17 @@ public:
     Resultado<std::size_t> leer(std::span<char> destino);
     // After reading to the end: from now on the held file is the sealed copy of what was read.
     Hecho sellar();
-    void cerrar();
-    bool abierto() const { return fd_ >= 0; }
+    void cerrar() {
+        fd_.cerrar();
+        copia_.cerrar();
+    }
+    bool abierto() const { return fd_.abierto(); }
     // The system's handle, for starting the program it holds.
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.valor(); }
 
 private:
-    int fd_ = -1;
-    int copia_ = -1;
+    Descriptor fd_;
+    Descriptor copia_;
     std::uint64_t tamano_ = 0;
     std::uint64_t leidos_ = 0;
 };
@@ -82,11 +99,6 @@ enum class Enlaces { seguir, rechazar };
 // descriptor says, not the name before it, and every read goes through that descriptor.
 class ArchivoExterno {
 public:
-    ArchivoExterno() = default;
-    ~ArchivoExterno();
-    ArchivoExterno(ArchivoExterno&& otro) noexcept;
-    ArchivoExterno& operator=(ArchivoExterno&& otro) noexcept;
-
     [[nodiscard]] static Resultado<ArchivoExterno> abrir(const std::filesystem::path& ruta, Enlaces enlaces);
 
     // The size when it was opened.
@@ -101,7 +113,7 @@ public:
     [[nodiscard]] Resultado<std::size_t> leer(std::span<std::uint8_t> destino);
 
 private:
-    int fd_ = -1;
+    Descriptor fd_;
     std::uint64_t tamano_ = 0;
     bool privado_ = false;
 };

@@ -458,34 +458,39 @@ describe('decorative motion', () => {
     Object.defineProperty(document, 'visibilityState', { value: o ? 'hidden' : 'visible', configurable: true });
     document.dispatchEvent(new Event('visibilitychange'));
   }, oculta);
-
-  it('one timer steps the drift and the pulses in equal steps of what they show, seldom where they slow down', async () => {
-    // One photo: no cross-fade ends the drift being watched.
+  // One photo: no cross-fade ends the drift being watched.
+  const abrirConUnaFoto = async () => {
     const d = e.datos();
     d.launcher.fondos.length = 1;
     const p = await e.abrir({ respuestas: { datos: d } });
     await p.locator('#pie-foto').waitFor();
+    return p;
+  };
+  // The drift's scale and the pulse's opacity, as drawn.
+  const estado = (p) => p.evaluate(() => ({
+    deriva: new DOMMatrix(getComputedStyle(document.getElementById('fondo-b')).transform).a,
+    latido: Number(getComputedStyle(document.querySelector('#estado .punto')).opacity)
+  }));
+  // 3 s watched every 10 ms: when each one moved, and by how much.
+  const mirar = async (p) => {
+    const r = { deriva: [], latido: [] };
+    let antes = await estado(p);
+    for (let ms = 10; ms <= 3000; ms += 10) {
+      await p.clock.runFor(10);
+      const ahora = await estado(p);
+      for (const k of Object.keys(r)) if (ahora[k] !== antes[k]) r[k].push({ ms, salto: Math.abs(ahora[k] - antes[k]) });
+      antes = ahora;
+    }
+    return r;
+  };
+
+  it('one timer steps the drift and the pulses in equal steps of what they show, seldom where they slow down', async () => {
+    const p = await abrirConUnaFoto();
     // The first cross-fade over: the drift of fondo-b is 2 s into its 26 s pass.
     await p.clock.runFor(2000);
-    const estado = () => p.evaluate(() => ({
-      deriva: new DOMMatrix(getComputedStyle(document.getElementById('fondo-b')).transform).a,
-      latido: Number(getComputedStyle(document.querySelector('#estado .punto')).opacity)
-    }));
-    // 3 s watched every 10 ms: when each one moved, and by how much.
-    const mirar = async () => {
-      const r = { deriva: [], latido: [] };
-      let antes = await estado();
-      for (let ms = 10; ms <= 3000; ms += 10) {
-        await p.clock.runFor(10);
-        const ahora = await estado();
-        for (const k of Object.keys(r)) if (ahora[k] !== antes[k]) r[k].push({ ms, salto: Math.abs(ahora[k] - antes[k]) });
-        antes = ahora;
-      }
-      return r;
-    };
-    const comienzo = await mirar();
+    const comienzo = await mirar(p);
     await p.clock.runFor(6500);
-    const medio = await mirar();
+    const medio = await mirar(p);
     // A sixtieth of the drift's scale range (1.02 to 1.1) each time, a seventh of a pulse's fade (1 to 0.45).
     for (const { salto } of [...comienzo.deriva, ...medio.deriva]) assert.ok(Math.abs(salto - 0.08 / 60) < 1e-4, String(salto));
     for (const { salto } of medio.latido) assert.ok(Math.abs(salto - 0.55 / 7) < 0.005, String(salto));
@@ -500,6 +505,25 @@ describe('decorative motion', () => {
       const resto = (ms - momentos[0]) % 83;
       assert.ok(resto <= 10 || resto >= 73, 'moved between two ticks at ' + ms);
     }
+  });
+
+  it('a step of the drift waits for a pulse to share its frame, a quarter of a second at most and never past its next step', async () => {
+    const p = await abrirConUnaFoto();
+    // The middle of the drift, where it steps most often.
+    await p.clock.runFor(11500);
+    const visto = await mirar(p);
+    const deriva = visto.deriva.map((c) => c.ms), latido = visto.latido.map((c) => c.ms);
+    assert.ok(deriva.length >= 5, String(deriva));
+    // Never two steps at once: a sixtieth of the drift's scale range (1.02 to 1.1) each time.
+    for (const { salto } of visto.deriva) assert.ok(Math.abs(salto - 0.08 / 60) < 1e-4, `un salto de ${salto}; derivas ${deriva}`);
+    // Alone only when no pulse has moved for a quarter of a second, or when its next step was
+    // due within that quarter (it then moves again within two quarters and a tick).
+    deriva.forEach((ms, i) => {
+      if (latido.includes(ms) || !latido.some((l) => l < ms && l > ms - 250)) return;
+      const siguiente = deriva[i + 1];
+      assert.ok(siguiente === undefined ? ms > 3000 - 583 : siguiente - ms <= 583,
+        `la deriva a los ${ms} ms sin latido; latidos ${latido}; derivas ${deriva}`);
+    });
   });
 
   it('while hidden nothing moves and no timer runs; shown again, countdown and relative times are current at once', async () => {

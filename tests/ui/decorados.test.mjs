@@ -1,6 +1,5 @@
 // The start view painting less: its veil and shadows painted once look as the style's own
-// gradients and shadows (the same view drawn both ways, compared pixel by pixel), and a
-// step of the drift shares a pulse's frame where it can.
+// gradients and shadows (the same view drawn both ways, compared pixel by pixel).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { entorno, captura } from './soporte.mjs';
@@ -72,40 +71,3 @@ for (const [ancho, alto] of [[1240, 760], [1040, 640]]) {
     }
   });
 }
-
-test('a step of the drift waits for a pulse to share its frame, a quarter of a second at most and never past its next step', async () => {
-  // One photo: no cross-fade ends the drift being watched.
-  const d = e.datos();
-  d.launcher.fondos.length = 1;
-  const p = await e.abrir({ respuestas: { datos: d } });
-  await p.locator('#pie-foto').waitFor();
-  // The middle of the drift, where it steps most often.
-  await p.clock.runFor(11500);
-  const estado = () => p.evaluate(() => [
-    new DOMMatrix(getComputedStyle(document.getElementById('fondo-b')).transform).a,
-    Number(getComputedStyle(document.querySelector('#estado .punto')).opacity)
-  ]);
-  const deriva = [], latido = [], saltos = [];
-  let antes = await estado();
-  for (let ms = 10; ms <= 3000; ms += 10) {
-    await p.clock.runFor(10);
-    const ahora = await estado();
-    if (ahora[0] !== antes[0]) {
-      deriva.push(ms);
-      saltos.push(Math.abs(ahora[0] - antes[0]));
-    }
-    if (ahora[1] !== antes[1]) latido.push(ms);
-    antes = ahora;
-  }
-  assert.ok(deriva.length >= 5, String(deriva));
-  // Never two steps at once: a sixtieth of the drift's scale range (1.02 to 1.1) each time.
-  for (const salto of saltos) assert.ok(Math.abs(salto - 0.08 / 60) < 1e-4, `un salto de ${salto}; derivas ${deriva}`);
-  // Alone only when no pulse has moved for a quarter of a second, or when its next step was
-  // due within that quarter (it then moves again within two quarters and a tick).
-  deriva.forEach((ms, i) => {
-    if (latido.includes(ms) || !latido.some((l) => l < ms && l > ms - 250)) return;
-    const siguiente = deriva[i + 1];
-    assert.ok(siguiente === undefined ? ms > 3000 - 583 : siguiente - ms <= 583,
-      `la deriva a los ${ms} ms sin latido; latidos ${latido}; derivas ${deriva}`);
-  });
-});

@@ -91,7 +91,7 @@ const Decorados = (function () {
   // What a shadow of blur B reaches beyond its box: three standard deviations (B / 2).
   function alcance(s) { return Math.ceil(1.5 * s.desenfoque) + 1; }
 
-  function pintarSombraImagen(el, s, ancho, alto, dibujar) {
+  function pintarSombraImagen(s, ancho, alto, dibujar) {
     var a = alcance(s);
     var arriba = Math.max(0, a - s.y), abajo = a + Math.max(0, s.y);
     var lados = a + Math.abs(s.x);
@@ -119,7 +119,7 @@ const Decorados = (function () {
     var radios = ['borderTopLeftRadius', 'borderTopRightRadius', 'borderBottomRightRadius', 'borderBottomLeftRadius']
       .map(function (r) { return parseFloat(estilo[r]) || 0; });
     var caja = function (x) { x.beginPath(); x.roundRect(0, 0, ancho, alto, radios); x.fill(); };
-    var p = pintarSombraImagen(el, s, ancho, alto, caja);
+    var p = pintarSombraImagen(s, ancho, alto, caja);
     if (!p) return;
     p.x.globalCompositeOperation = 'destination-out';
     caja(p.x);
@@ -134,7 +134,7 @@ const Decorados = (function () {
   function pintarSombraLogo(el, s, ancho, alto) {
     if (!el.complete || !el.naturalWidth) return;
     var doble = { color: s.color, x: s.x, y: s.y, desenfoque: 2 * s.desenfoque };
-    var p = pintarSombraImagen(el, doble, ancho, alto, function (x) {
+    var p = pintarSombraImagen(doble, ancho, alto, function (x) {
       x.imageSmoothingQuality = 'high';
       x.drawImage(el, 0, 0, ancho, alto);
     });

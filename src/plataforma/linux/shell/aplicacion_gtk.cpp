@@ -15,6 +15,14 @@
 namespace tkvl::plataforma::gtk {
 namespace {
 
+// Work of the shell done on the main thread, or why not: a loop that does not answer too.
+template <class F>
+Hecho hecho_en_principal(F trabajo) {
+    auto resultado = en_principal_y_esperar(std::move(trabajo));
+    if (!resultado) return Fallo{"el hilo principal no responde"};
+    return *std::move(resultado);
+}
+
 GdkPixbuf* icono_aplicacion() {
     const auto archivo = incrustado::buscar(incrustado::recursos_nucleo(), "recursos/icono.png");
     if (!archivo) return nullptr;
@@ -59,11 +67,9 @@ std::shared_ptr<Ventana> AplicacionGtk::ventana(std::string_view etiqueta) {
 
 Hecho AplicacionGtk::crear_ventana(ParametrosVentana parametros, ManejadoresVentana manejadores) {
     // By value: a request that timed out may still run later.
-    auto resultado = en_principal_y_esperar([this, p = std::move(parametros), m = std::move(manejadores)]() mutable {
+    return hecho_en_principal([this, p = std::move(parametros), m = std::move(manejadores)]() mutable {
         return crear_ventana_aqui(std::move(p), std::move(m));
     });
-    if (!resultado) return Fallo{"el hilo principal no responde"};
-    return *resultado;
 }
 
 Hecho AplicacionGtk::crear_ventana_aqui(ParametrosVentana parametros, ManejadoresVentana manejadores) {
@@ -99,10 +105,7 @@ std::shared_ptr<BandejaGtk> AplicacionGtk::bandeja(std::string_view id) {
 }
 
 Hecho AplicacionGtk::crear_bandeja(ParametrosBandeja parametros) {
-    auto resultado = en_principal_y_esperar(
-        [this, p = std::move(parametros)]() mutable { return crear_bandeja_aqui(std::move(p)); });
-    if (!resultado) return Fallo{"el hilo principal no responde"};
-    return *resultado;
+    return hecho_en_principal([this, p = std::move(parametros)]() mutable { return crear_bandeja_aqui(std::move(p)); });
 }
 
 Hecho AplicacionGtk::crear_bandeja_aqui(ParametrosBandeja parametros) {
@@ -142,12 +145,10 @@ bool AplicacionGtk::emitir(std::string_view etiqueta, std::string_view evento, s
 }
 
 Hecho AplicacionGtk::notificar(std::string titulo, std::string cuerpo, std::function<void()> al_activar) {
-    auto resultado = en_principal_y_esperar(
+    return hecho_en_principal(
         [this, titulo = std::move(titulo), cuerpo = std::move(cuerpo), activar = std::move(al_activar)]() mutable {
             return mostrar_notificacion(titulo, cuerpo, std::move(activar), icono_);
         });
-    if (!resultado) return Fallo{"el hilo principal no responde"};
-    return *resultado;
 }
 
 void AplicacionGtk::en_hilo_principal(std::function<void()> trabajo) { encolar_en_principal(std::move(trabajo)); }

@@ -25,22 +25,6 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { cerrar(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void cerrar() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 std::vector<std::string> entorno_hijo(const OrdenProceso& orden) {
     std::map<std::string, std::string> variables;
     for (char** e = environ; e && *e; ++e) {
@@ -117,7 +101,7 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
     Descriptor lectura(extremos[0]), escritura(extremos[1]);
     // A copy above the standard descriptors, so that setting those up cannot clobber it.
     Descriptor copia_programa(orden.abierto ? ::fcntl(orden.abierto->descriptor(), F_DUPFD_CLOEXEC, 10) : -1);
-    if (orden.abierto && copia_programa.get() < 0) {
+    if (orden.abierto && copia_programa.valor() < 0) {
         resultado.error = std::strerror(orden.abierto->abierto() ? errno : EBADF);
         return resultado;
     }
@@ -125,11 +109,11 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
     posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
-    if (capturar) posix_spawn_file_actions_adddup2(&acciones, escritura.get(), 1);
+    if (capturar) posix_spawn_file_actions_adddup2(&acciones, escritura.valor(), 1);
     else posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
     // dup2 leaves the copy open across exec.
-    if (orden.abierto) posix_spawn_file_actions_adddup2(&acciones, copia_programa.get(), fd_programa);
+    if (orden.abierto) posix_spawn_file_actions_adddup2(&acciones, copia_programa.valor(), fd_programa);
     // Nothing else of the launcher's (sockets, files) reaches the child.
     posix_spawn_file_actions_addclosefrom_np(&acciones, orden.abierto ? fd_programa + 1 : 3);
 
@@ -178,16 +162,16 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
     while (vivo || salida_abierta) {
         pollfd esperas[2];
         nfds_t cuantas = 0;
-        if (salida_abierta) esperas[cuantas++] = {lectura.get(), POLLIN, 0};
-        if (vivo && fin_hijo.get() >= 0) esperas[cuantas++] = {fin_hijo.get(), POLLIN, 0};
+        if (salida_abierta) esperas[cuantas++] = {lectura.valor(), POLLIN, 0};
+        if (vivo && fin_hijo.valor() >= 0) esperas[cuantas++] = {fin_hijo.valor(), POLLIN, 0};
         int espera = con_limite ? milisegundos_hasta(fin) : -1;
         // Without a pidfd the end is polled.
-        if (vivo && fin_hijo.get() < 0) espera = espera < 0 ? 20 : std::min(espera, 20);
+        if (vivo && fin_hijo.valor() < 0) espera = espera < 0 ? 20 : std::min(espera, 20);
         const int listos = ::poll(esperas, cuantas, espera);
         if (listos < 0 && errno != EINTR) break;
         if (salida_abierta && listos > 0 && (esperas[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             char trozo[8192];
-            const auto leidos = ::read(lectura.get(), trozo, sizeof trozo);
+            const auto leidos = ::read(lectura.valor(), trozo, sizeof trozo);
             if (leidos > 0) resultado.salida.append(trozo, static_cast<std::size_t>(leidos));
             else if (leidos == 0 || errno != EINTR) salida_abierta = false;
         }

@@ -5,11 +5,9 @@
 #include "plataforma/proteccion.hpp"
 
 #include "plataforma/archivo.hpp"
-
 #include "plataforma/linux/sistema/xdg.hpp"
 #include "plataforma/sistema.hpp"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>

@@ -3,6 +3,7 @@
 #include "plataforma/registro.hpp"
 
 #include "base/json.hpp"
+#include "base/texto.hpp"
 #include "plataforma/archivo.hpp"
 #include "plataforma/linux/sistema/xdg.hpp"
 #include "plataforma/sistema.hpp"
@@ -69,7 +70,7 @@ Json leer_almacen(std::string& error) {
     // A store that cannot be read (missing, a pipe, far too large) is an empty one.
     const auto leido = leer_archivo_externo(ruta_almacen(), limite_almacen);
     if (!leido) return Json::object();
-    auto documento = leer_json(std::string_view(reinterpret_cast<const char*>(leido->data()), leido->size()));
+    auto documento = leer_json(como_texto(*leido));
     if (!documento || !forma_valida(*documento)) {
         error = "el registro está dañado";
         return Json::object();

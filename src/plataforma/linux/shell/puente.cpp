@@ -1,6 +1,7 @@
 #include "plataforma/linux/shell/puente.hpp"
 
 #include "base/incrustado.hpp"
+#include "base/url.hpp"
 #include "plataforma/aplicacion.hpp"
 #include "plataforma/linux/shell/compat.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
@@ -125,18 +126,7 @@ std::string guion_interfaz() {
 
 }  // namespace
 
-std::string origen_de(const char* url) {
-    if (!url) return {};
-    GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
-    if (!uri) return {};
-    std::string origen;
-    if (g_uri_get_host(uri)) {
-        origen = std::string(g_uri_get_scheme(uri)) + "://" + g_uri_get_host(uri);
-        if (g_uri_get_port(uri) != -1) origen += ":" + std::to_string(g_uri_get_port(uri));
-    }
-    g_uri_unref(uri);
-    return origen;
-}
+std::string origen_de(const char* url) { return url ? origen_url(url) : std::string(); }
 
 WebKitUserContentManager* crear_contenido_puente(std::string etiqueta, std::shared_ptr<const ServiciosPuente> servicios,
                                                  std::function<void()> arrastrar) {

@@ -75,8 +75,8 @@ void invocar(const Canal& canal, const Json& mensaje, const std::string& origen,
     if (!canal.servicios->permitido || !canal.servicios->permitido(canal.etiqueta, origen, comando))
         return respuesta->rechazo("El comando «" + comando + "» no está permitido.");
     auto respuesta_canal = std::make_shared<CanalRespuesta>([respuesta](CanalRespuesta::Respuesta r) {
-        if (r.index() == 0) respuesta->valor(std::get<0>(r));
-        else respuesta->rechazo(std::move(std::get<1>(r)));
+        if (r) respuesta->valor(*r);
+        else respuesta->rechazo(r.fallo());
     });
     LlamadaComando llamada{comando, *argumentos, respuesta_canal};
     const bool existe = canal.servicios->despachar && canal.servicios->despachar(std::move(llamada));

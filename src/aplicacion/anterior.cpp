@@ -64,7 +64,7 @@ std::optional<Bytes> clave_local_state() {
         return std::nullopt;
     auto clave = proteger_dpapi(std::span(*bytes).subspan(prefijo_clave.size()), false);
     if (!clave || clave->size() != 32) return std::nullopt;
-    return clave;
+    return *std::move(clave);
 }
 
 bool protegido(const Bytes& contenido) {

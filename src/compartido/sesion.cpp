@@ -29,7 +29,7 @@ bool token_aceptable(std::string_view token) {
     return unidades >= unidades_minimas && unidades <= unidades_maximas;
 }
 
-std::optional<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uint8_t> datos, bool proteger) {
+Resultado<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uint8_t> datos, bool proteger) {
     return proteger ? plataforma::proteger_datos(datos) : plataforma::desproteger_datos(datos);
 }
 

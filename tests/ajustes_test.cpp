@@ -172,7 +172,7 @@ TEST_F(AjustesTest, NingunaLecturaVeUnArchivoAMedias) {
 TEST_F(AjustesTest, InicioConWindowsEscribeYBorraElValor) {
     const auto leer = [] {
         auto clave = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false);
-        return clave.clave ? clave.clave->leer_texto(identidad::identificador) : std::nullopt;
+        return clave ? (*clave)->leer_texto(identidad::identificador) : std::nullopt;
     };
     sincronizar_inicio_windows(false);  // nothing there: no log line
     EXPECT_FALSE(std::filesystem::exists(entorno.datos() / "launcher.log"));
@@ -193,7 +193,7 @@ TEST_F(AjustesTest, InicioConWindowsEscribeYBorraElValor) {
 TEST_F(AjustesTest, LaEntradaDeInicioEsExactaONoSeEscribe) {
     const auto leer = [] {
         auto clave = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false);
-        return clave.clave ? clave.clave->leer_texto(identidad::identificador) : std::nullopt;
+        return clave ? (*clave)->leer_texto(identidad::identificador) : std::nullopt;
     };
     const auto ejecutar_desde = [&](const std::string& carpeta) {
         const auto programa = entorno.raiz() / carpeta / "inicio-windows";

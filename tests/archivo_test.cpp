@@ -37,7 +37,7 @@ bool log_dice(const std::string& linea) {
 bool hay_valor_run() {
     auto apertura = plataforma::abrir_clave(RaizRegistro::usuario, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                             false);
-    return apertura.clave && apertura.clave->leer_texto("valor").has_value();
+    return apertura && (*apertura)->leer_texto("valor").has_value();
 }
 
 // The kB of resident memory at its peak since the last reset.

@@ -108,7 +108,8 @@ std::string texto_inicio_windows() { return "\"" + ruta_ejecutable().string() + 
 
 void sincronizar_inicio_windows(bool activado) {
     auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, true);
-    if (!apertura.clave) return;
+    if (!apertura) return;
+    auto& clave = **apertura;
     const std::string nombre(identidad::identificador);
     if (activado) {
         // The stored text is UTF-8: a path that is not would be written changed, pointing
@@ -118,12 +119,12 @@ void sincronizar_inicio_windows(bool activado) {
             escribir_log("arranque con Windows: la ruta del launcher no es texto UTF-8 válido");
             return;
         }
-        const auto resultado = apertura.clave->escribir_texto(nombre, texto);
-        if (!resultado) escribir_log("arranque con Windows: " + resultado.descripcion);
+        const auto escrito = clave.escribir_texto(nombre, texto);
+        if (!escrito) escribir_log("arranque con Windows: " + escrito.fallo());
     } else {
-        const auto resultado = apertura.clave->borrar_valor(nombre);
-        if (!resultado && resultado.fallo != plataforma::FalloRegistro::no_encontrado)
-            escribir_log("arranque con Windows: " + resultado.descripcion);
+        // No entry to remove is what was asked for.
+        const auto borrado = clave.borrar_valor(nombre);
+        if (!borrado) escribir_log("arranque con Windows: " + borrado.fallo());
     }
 }
 

@@ -25,8 +25,9 @@ void escribir_icono(const std::filesystem::path& ruta) {
     const auto icono = incrustado::buscar(incrustado::recursos_nucleo(), "recursos/icono.png");
     if (!icono) return;
     std::filesystem::create_directories(ruta.parent_path(), error);
-    // Whole or not at all: a cut-short picture would be kept for good.
-    plataforma::reemplazar_archivo(ruta, icono->datos);
+    // Whole or not at all: a cut-short picture would be kept for good. Without it the
+    // notices only lack their picture.
+    (void)plataforma::reemplazar_archivo(ruta, icono->datos);
 }
 
 void identidad_de_avisos() {

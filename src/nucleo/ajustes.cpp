@@ -100,7 +100,7 @@ AjustesGuardados guardar_ajustes_comprobando(const Json& cambios,
     std::error_code error;
     std::filesystem::create_directories(carpeta_datos(), error);
     // Never in place: a cut-short file would read as the defaults and lose every choice.
-    const bool guardado = plataforma::reemplazar_archivo(ruta_ajustes(), imprimir_json(ajustes));
+    const bool guardado = plataforma::reemplazar_archivo(ruta_ajustes(), imprimir_json(ajustes)).ok();
     return {std::move(ajustes), guardado};
 }
 

@@ -5,6 +5,7 @@
 #include "plataforma/proteccion.hpp"
 
 #include "plataforma/archivo.hpp"
+#include "plataforma/linux/sistema/error.hpp"
 #include "plataforma/linux/sistema/xdg.hpp"
 #include "plataforma/sistema.hpp"
 
@@ -21,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace tkvl::plataforma {
 namespace {
@@ -64,7 +64,7 @@ Resultado<Clave> crear_clave(const std::filesystem::path& ruta) {
     if (RAND_bytes(clave.data(), static_cast<int>(clave.size())) != 1) return Fallo{"no hay bytes aleatorios"};
     std::string temporal = ruta.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporal.data());
-    if (fd < 0) return Fallo{"clave de protección: " + std::generic_category().message(errno)};
+    if (fd < 0) return Fallo{"clave de protección: " + error_sistema()};
     const bool escrita = ::fchmod(fd, 0600) == 0 &&
                          ::write(fd, clave.data(), clave.size()) == static_cast<ssize_t>(clave.size()) &&
                          ::fsync(fd) == 0;
@@ -74,7 +74,7 @@ Resultado<Clave> crear_clave(const std::filesystem::path& ruta) {
     const bool ya_habia = escrita && !enlazada && error_enlace == EEXIST;
     ::unlink(temporal.c_str());
     if (!escrita) return Fallo{"no se puede escribir la clave de protección"};
-    if (!enlazada && !ya_habia) return Fallo{"clave de protección: " + std::generic_category().message(error_enlace)};
+    if (!enlazada && !ya_habia) return Fallo{"clave de protección: " + error_sistema(error_enlace)};
     return leer_clave(ruta);
 }
 

@@ -82,7 +82,7 @@ std::string guardar_almacen(const Json& documento) {
     const auto ruta = ruta_almacen();
     std::error_code error;
     std::filesystem::create_directories(ruta.parent_path(), error);
-    if (!reemplazar_archivo(ruta, imprimir_json(documento), true)) return "no se puede escribir el registro";
+    if (!reemplazar_archivo(ruta, imprimir_json(documento), true).ok()) return "no se puede escribir el registro";
     return {};
 }
 

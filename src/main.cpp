@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     using namespace tkvl;
     limpiar_entorno_webview();
 
-    auto contexto = capacidad_principal();
-    if (!contexto.capacidad) {
-        std::fprintf(stderr, "%s\n", contexto.error.c_str());
+    const auto capacidad = capacidad_principal();
+    if (!capacidad) {
+        std::fprintf(stderr, "%s\n", capacidad.fallo().c_str());
         return 101;
     }
 
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     arranque.producto = std::string(identidad::producto);
     arranque.identificador = std::string(identidad::identificador);
     arranque.politica_contenido = politica_contenido();
-    arranque.permitido = [capacidad = *contexto.capacidad](std::string_view ventana, std::string_view origen,
-                                                            std::string_view operacion) {
+    arranque.permitido = [capacidad = *capacidad](std::string_view ventana, std::string_view origen,
+                                                   std::string_view operacion) {
         return capacidad.permite(ventana, origen, operacion);
     };
     arranque.segunda_instancia = segunda_instancia;

@@ -52,12 +52,12 @@ int main(int argc, char** argv) {
     // A prepared installer starts as the launcher ends, without asking it to restart.
     arranque.al_salir = [] { lanzar_instalador(false); };
     const auto resultado = plataforma::ejecutar_shell(argumentos, std::move(arranque));
-    if (!resultado.error.empty()) {
-        std::fprintf(stderr, "no se ha podido arrancar el launcher: %s\n", resultado.error.c_str());
+    if (!resultado) {
+        std::fprintf(stderr, "no se ha podido arrancar el launcher: %s\n", resultado.fallo().c_str());
         return 1;
     }
     // The process ends with the loop: worker tasks may still be using the shared cells and
     // pools, so their destructors must not run under them (nor wait out a transfer).
     std::fflush(nullptr);
-    std::_Exit(resultado.codigo);
+    std::_Exit(*resultado);
 }

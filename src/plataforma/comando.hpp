@@ -15,7 +15,8 @@
 namespace tkvl::plataforma {
 
 // Takes exactly one answer, a JSON value or the text of a refusal; later answers are
-// dropped. Usable from any thread.
+// dropped, and each call says only whether its answer was the one taken. Usable from
+// any thread.
 class CanalRespuesta {
 public:
     using Respuesta = Resultado<Json>;

@@ -131,9 +131,9 @@ function(restaurar texto salida)
   set(${salida} "${texto}" PARENT_SCOPE)
 endfunction()
 
-# What may stand between "#" and the directive's name: blanks and whole comments.
-set(hueco "([ \t]|/\\*([^*]|\\*+[^*/])*\\*+/)*")
-set(directiva "(#|%:)${hueco}(include_next|include|import)")
+# The directives that read another file ("%:" is the digraph of "#"), once a line's
+# whole comments are blanks.
+set(directiva "(#|%:)[ \t]*(include_next|include|import)")
 
 # One include: its area's rules, as the compiler looks (a quoted name next to the file
 # first, then under src/, the one include root; a name in neither comes from outside).
@@ -226,9 +226,7 @@ foreach(archivo IN LISTS archivos)
   math(EXPR cuenta_archivos "${cuenta_archivos} + 1")
   get_filename_component(carpeta_archivo "${archivo}" DIRECTORY)
 
-  # Lines as the compiler sees them: any line ending, a backslash before a line end joins
-  # two lines (the first keeps its number).
-  # CMake's strings end at a NUL byte, which the compiler skips: such a file is refused.
+  # CMake's lists end at a NUL byte, which the compiler skips: such a file is refused.
   file(READ "${archivo}" hex HEX)
   string(REGEX REPLACE "(..)" "\\1," hex "${hex}")
   string(FIND ",${hex}" ",00," nulo)
@@ -236,6 +234,8 @@ foreach(archivo IN LISTS archivos)
     string(APPEND fallos "\n  src/${relativa}: holds a NUL byte, past which the layer check cannot read")
     continue()
   endif()
+  # Lines as the compiler sees them: any line ending, a backslash before a line end joins
+  # two lines (the first keeps its number).
   file(READ "${archivo}" contenido)
   string(REPLACE "\r\n" "\n" contenido "${contenido}")
   string(REPLACE "\r" "\n" contenido "${contenido}")
@@ -262,7 +262,7 @@ foreach(archivo IN LISTS archivos)
     # Every include-like directive on the line, wherever it stands.
     set(resto "${linea}")
     while(resto MATCHES "${directiva}(.*)$")
-      set(resto "${CMAKE_MATCH_5}")
+      set(resto "${CMAKE_MATCH_3}")
       if(resto MATCHES "^[A-Za-z0-9_]")
         continue()
       endif()

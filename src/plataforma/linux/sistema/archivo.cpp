@@ -1,6 +1,8 @@
 // Written, held and outside files on Linux: plain descriptors, no stdio buffering.
 #include "plataforma/archivo.hpp"
 
+#include "plataforma/linux/sistema/error.hpp"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,8 +16,6 @@
 
 namespace tkvl::plataforma {
 namespace {
-
-std::string error_sistema(int codigo = errno) { return std::strerror(codigo); }
 
 constexpr std::uint64_t tramo_escritura = 8u << 20;
 

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     const auto resultado = plataforma::ejecutar_shell(argumentos, std::move(arranque));
     if (!resultado.error.empty()) {
         std::fprintf(stderr, "no se ha podido arrancar el launcher: %s\n", resultado.error.c_str());
+        escribir_log("no se ha podido arrancar el launcher: " + resultado.error);
         return 1;
     }
     // The process ends with the loop: worker tasks may still be using the shared cells and

@@ -21,9 +21,11 @@ public:
 };
 
 struct TomaInstancia {
-    bool segunda = false;                        // another process runs and was told
+    bool segunda = false;                        // another process holds the guard
     std::unique_ptr<GuardiaInstancia> guardia;   // set for the first process
-    std::string aviso;                           // why there is no guard, when there is none
+    // Why there is no guard; for a second start, why it was not handed over (empty
+    // when the first one took it).
+    std::string aviso;
 };
 
 // `nombre` names the lock and the socket (the application identifier).

@@ -108,22 +108,6 @@ std::optional<sockaddr_un> direccion_de(const std::filesystem::path& ruta) {
     return direccion;
 }
 
-struct Aviso {
-    std::vector<std::string> argumentos;
-    std::filesystem::path carpeta;
-};
-
-std::optional<Aviso> leer_aviso(std::string_view linea) {
-    const auto json = leer_json(linea);
-    if (!json || !json->is_object()) return std::nullopt;
-    Aviso aviso;
-    if (const auto it = json->find("argumentos"); it != json->end() && it->is_array())
-        for (const auto& a : *it)
-            if (a.is_string()) aviso.argumentos.push_back(a.get<std::string>());
-    if (const auto it = json->find("carpeta"); it != json->end() && it->is_string()) aviso.carpeta = it->get<std::string>();
-    return aviso;
-}
-
 // The first process's side: one thread that accepts and reads every later start at once,
 // each with one deadline for its whole message, so no peer that drips, sends rubbish or
 // stays silent holds the others up. It runs from the moment the socket exists; what
@@ -140,7 +124,7 @@ public:
     }
 
     void escuchar(AlSegundoArranque al_segundo) override {
-        std::vector<Aviso> antes;
+        std::vector<AvisoSegunda> antes;
         std::shared_ptr<AlSegundoArranque> al;
         {
             std::lock_guard bloqueo(cerrojo_avisos_);
@@ -158,14 +142,14 @@ private:
         Reloj::time_point hasta;
     };
 
-    static bool entregar(const std::shared_ptr<AlSegundoArranque>& al, Aviso aviso) {
+    static bool entregar(const std::shared_ptr<AlSegundoArranque>& al, AvisoSegunda aviso) {
         return encolar_en_principal([al, aviso = std::move(aviso)]() mutable {
             (*al)(std::move(aviso.argumentos), std::move(aviso.carpeta));
         });
     }
 
     // True when the start was taken: handed to the main loop, or kept for the handler.
-    bool tomar(Aviso aviso) {
+    bool tomar(AvisoSegunda aviso) {
         std::shared_ptr<AlSegundoArranque> al;
         {
             std::lock_guard bloqueo(cerrojo_avisos_);
@@ -207,7 +191,7 @@ private:
             const std::size_t desde = cliente.recibido.size();
             cliente.recibido.append(trozo, static_cast<std::size_t>(leidos));
             if (const auto fin = cliente.recibido.find('\n', desde); fin != std::string::npos) {
-                auto aviso = leer_aviso(std::string_view(cliente.recibido).substr(0, fin));
+                auto aviso = leer_aviso_segunda(std::string_view(cliente.recibido).substr(0, fin));
                 if (aviso && tomar(std::move(*aviso)))
                     (void)::send(cliente.fd.valor(), "1", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
                 return false;
@@ -247,7 +231,7 @@ private:
     Reloj::time_point pausa_hasta_{};
     std::mutex cerrojo_avisos_;
     std::shared_ptr<AlSegundoArranque> al_segundo_;
-    std::vector<Aviso> pendientes_;
+    std::vector<AvisoSegunda> pendientes_;
     std::thread hilo_;
 };
 
@@ -312,6 +296,17 @@ Descriptor abrir_cerrojo(const std::filesystem::path& ruta) {
 }
 
 }  // namespace
+
+std::optional<AvisoSegunda> leer_aviso_segunda(std::string_view linea) {
+    const auto json = leer_json(linea);
+    if (!json || !json->is_object()) return std::nullopt;
+    AvisoSegunda aviso;
+    if (const auto it = json->find("argumentos"); it != json->end() && it->is_array())
+        for (const auto& a : *it)
+            if (a.is_string()) aviso.argumentos.push_back(a.get<std::string>());
+    if (const auto it = json->find("carpeta"); it != json->end() && it->is_string()) aviso.carpeta = it->get<std::string>();
+    return aviso;
+}
 
 TomaInstancia tomar_instancia(const std::string& nombre, const std::vector<std::string>& argumentos) {
     const auto encontradas = rutas_de(nombre);

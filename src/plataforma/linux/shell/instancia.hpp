@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tkvl::plataforma::gtk {
@@ -27,6 +29,14 @@ struct TomaInstancia {
     // when the first one took it).
     std::string aviso;
 };
+
+// What a later start hands over: one line of JSON with its arguments and working folder.
+struct AvisoSegunda {
+    std::vector<std::string> argumentos;
+    std::filesystem::path carpeta;
+};
+// The line as a peer sent it (without its line feed); none when it is not such a message.
+std::optional<AvisoSegunda> leer_aviso_segunda(std::string_view linea);
 
 // `nombre` names the lock and the socket (the application identifier).
 TomaInstancia tomar_instancia(const std::string& nombre, const std::vector<std::string>& argumentos);

@@ -15,6 +15,8 @@ lanzador_termina_con 10 0 || fallo "Salir termina el launcher"
 # A second start while the first is still starting, as soon as the guard's socket is
 # there: it is handed over and the hidden window comes up.
 enchufe="$XDG_RUNTIME_DIR/es.vexo.toravelkelvane.launcher.sock"
+# The one the launcher before left behind is not this one's.
+rm -f "$enchufe"
 lanzador_iniciar --oculto
 esperar 20 test -S "$enchufe" || abortar "la guardia tiene su enchufe" "$E2E_TMP/lanzador.err"
 codigo=0

@@ -18,7 +18,8 @@ using AlSegundoArranque = std::function<void(std::vector<std::string> argumentos
 class GuardiaInstancia {
 public:
     virtual ~GuardiaInstancia() = default;
-    // Starts accepting later starts; each runs `al_segundo` on the main thread.
+    // Hands every later start, also one that came before this call, to `al_segundo` on
+    // the main thread.
     virtual void escuchar(AlSegundoArranque al_segundo) = 0;
 };
 

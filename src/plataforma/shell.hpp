@@ -34,8 +34,8 @@ struct ArranqueShell {
     std::function<void()> al_salir;
 };
 
-// Runs until the launcher ends; the loop's exit code, or why the application could not
-// be built.
+// Runs until the launcher ends; the loop's exit code, or why not: the application could
+// not be built, or a second start could not hand its command line over.
 Resultado<int> ejecutar_shell(std::vector<std::string> argumentos, ArranqueShell arranque);
 
 }  // namespace tkvl::plataforma

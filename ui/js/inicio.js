@@ -43,7 +43,7 @@ const Inicio = (function () {
       campo(cifras, 'ocupacion').style.width = ocupacion + '%';
       partes.push(cifras);
       var cuerpos = lista(e.cuerpos);
-      var hayCiviles = textoDe(e.civiles) !== '';
+      var hayCiviles = typeof e.civiles === 'string' || typeof e.civiles === 'number';
       if (cuerpos.length || hayCiviles) {
         var chips = document.createElement('div');
         chips.className = 'chips';
@@ -93,7 +93,7 @@ const Inicio = (function () {
       return (i * paso).toFixed(1) + ',' + y.toFixed(1);
     });
     var linea = 'M' + puntos.join(' L');
-    var n = textoDe(e.horasGrafica) || 24;
+    var n = (e.horasGrafica && textoDe(e.horasGrafica)) || 24;
     var g = copiar('grafica');
     g.querySelector('svg').setAttribute('aria-label', 'Jugadores en las últimas ' + n + ' horas');
     g.querySelector('.grafica-area').setAttribute('d', linea + ' L400.0,64.0 L0.0,64.0 Z');

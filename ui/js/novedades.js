@@ -83,7 +83,7 @@ const Novedades = (function () {
 
     var n = objeto(novedades[elegida]);
     var fondos = pagina.fondos;
-    var clave = elegida + ':' + tiempo(n.fecha) + ':' + fondos.length;
+    var clave = elegida + ':' + textoDe(n.fecha) + ':' + fondos.length;
     if (clave !== pagina.claveDetalle) {
       pagina.claveDetalle = clave;
       var foto = '';

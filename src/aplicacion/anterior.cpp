@@ -70,7 +70,8 @@ std::optional<std::string> token_protegido(const Bytes& contenido) {
                                              todo.subspan(inicio_cifrado));
     if (!claro) return std::nullopt;
     std::string token(claro->begin(), claro->end());
-    if (!token_aceptable(token)) return std::nullopt;
+    // It goes in a request header like one from the sign-in.
+    if (!token_aceptable(token) || !cabe_en_cabecera(token)) return std::nullopt;
     return token;
 }
 

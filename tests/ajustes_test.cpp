@@ -156,6 +156,20 @@ TEST_F(AjustesTest, UnaEscrituraFallidaDejaElArchivoAnteriorIntacto) {
     EXPECT_EQ(leer_archivo(archivo()), antes);
 }
 
+// What the store would not read back is never written: the file on disk stays whole.
+TEST_F(AjustesTest, UnRegistroMayorQueElLimiteDeLecturaNoSeEscribe) {
+    const std::string ajeno(limite_archivo_ajustes - 1000, 'a');
+    escribir_archivo(archivo(), imprimir_json(Json{{"bandeja", false}, {"ajeno", ajeno}}));
+    const std::string antes = leer_archivo(archivo());
+    ASSERT_EQ(leer_ajustes()["ajeno"], ajeno);
+
+    const auto resultado = guardar_ajustes_comprobando(Json{{"avisoVisto", std::string(2000, 'b')}}, std::nullopt);
+    EXPECT_FALSE(resultado.guardado);
+    EXPECT_EQ(resultado.ajustes["avisoVisto"], std::string(2000, 'b'));
+    EXPECT_EQ(leer_archivo(archivo()), antes);
+    EXPECT_EQ(leer_ajustes()["bandeja"], false);
+}
+
 TEST_F(AjustesTest, NingunaLecturaVeUnArchivoAMedias) {
     std::atomic<bool> parar{false};
     std::atomic<int> malas{0};

@@ -145,9 +145,9 @@ TEST_F(ArchivosDeFuera, UnArchivoPorEncimaDeSuTopeNoSeLee) {
         R"({"HKEY_CURRENT_USER": {"software\\microsoft\\windows\\currentversion\\run": )"
         R"({"valor": {"tipo": "REG_SZ", "dato": "x"}}}})";
 
-    rellenar(ruta_ajustes(), R"({"avisos": false})", 1024 * 1024);
+    rellenar(ruta_ajustes(), R"({"avisos": false})", limite_archivo_ajustes);
     EXPECT_EQ(leer_ajustes()["avisos"], false) << "at the bound it is read";
-    rellenar(ruta_ajustes(), R"({"avisos": false})", 1024 * 1024 + 1);
+    rellenar(ruta_ajustes(), R"({"avisos": false})", limite_archivo_ajustes + 1);
     EXPECT_EQ(leer_ajustes(), ajustes_por_defecto());
 
     rellenar(entorno.registro(), almacen, 4 * 1024 * 1024);

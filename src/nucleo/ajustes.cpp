@@ -19,10 +19,6 @@ std::mutex cerrojo_ajustes;
 
 constexpr std::string_view bom = "\xEF\xBB\xBF";
 
-// The file holds a few hundred bytes; anything far larger is not ours and reads as the
-// defaults, as an unreadable file does.
-constexpr std::uint64_t limite_ajustes = 1u << 20;
-
 Json::value_t clase(const Json& valor) {
     // Integers and floats are one kind: any number is accepted where the default is one.
     switch (valor.type()) {
@@ -48,7 +44,7 @@ std::filesystem::path ruta_ajustes() { return carpeta_datos() / "ajustes.json"; 
 
 Ajustes cargar_ajustes() {
     Ajustes ajustes = ajustes_por_defecto();
-    const auto leido = plataforma::leer_archivo_externo(ruta_ajustes(), limite_ajustes);
+    const auto leido = plataforma::leer_archivo_externo(ruta_ajustes(), limite_archivo_ajustes);
     if (!leido) return ajustes;
     std::string_view texto = como_texto(*leido);
     if (!utf8_valido(texto)) return ajustes;
@@ -99,8 +95,12 @@ AjustesGuardados guardar_ajustes_comprobando(const Json& cambios,
 
     std::error_code error;
     std::filesystem::create_directories(carpeta_datos(), error);
+    // A file past the read bound would read back as the defaults and the next save would
+    // write those over every choice: the file on disk is kept instead.
+    const auto texto = imprimir_json(ajustes);
+    if (texto.size() > limite_archivo_ajustes) return {std::move(ajustes), false};
     // Never in place: a cut-short file would read as the defaults and lose every choice.
-    const bool guardado = plataforma::reemplazar_archivo(ruta_ajustes(), imprimir_json(ajustes)).ok();
+    const bool guardado = plataforma::reemplazar_archivo(ruta_ajustes(), texto).ok();
     return {std::move(ajustes), guardado};
 }
 

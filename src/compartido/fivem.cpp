@@ -50,8 +50,8 @@ bool lista_muestra_fivem() {
     orden.capturar_salida = true;
     orden.limite = limite_lista_procesos;
     const auto resultado = plataforma::ejecutar(orden);
-    if (!resultado.iniciado || resultado.agotado || resultado.codigo != 0) return false;
-    return salida_muestra_fivem(resultado.salida);
+    if (!resultado || resultado->agotado || resultado->codigo != 0) return false;
+    return salida_muestra_fivem(resultado->salida);
 }
 
 }  // namespace

@@ -216,8 +216,9 @@ asio::awaitable<Json> conectar() {
         ultimo_arranque = ahora_firmado();
     }
 
+    // The clean-up is a courtesy: the game starts whether it ran or not.
     if (!co_await fivem_abierto())
-        co_await powershell_aparte(std::string(guion_limpieza()), {}, limites().limpieza);
+        (void)co_await powershell_aparte(std::string(guion_limpieza()), {}, limites().limpieza);
 
     parar_vigilante_actual();
     const auto cerrar_al_entrar = nueva_bandera();

@@ -139,6 +139,9 @@ void salir_app() {
 std::filesystem::path ruta_ejecutable() { return plataforma::ruta_ejecutable(); }
 
 bool abrir_con_sistema(std::string_view texto) { return plataforma::abrir_con_sistema(texto); }
+bool abrir_carpeta_con_sistema(const std::filesystem::path& carpeta) {
+    return plataforma::abrir_carpeta_con_sistema(carpeta);
+}
 
 bool instalado() {
     const auto ruta = ruta_ejecutable();

@@ -12,6 +12,9 @@ namespace tkvl::plataforma {
 // Opens a URL in the default browser or a path in the file manager; true when the
 // system accepted it. A path that does not exist gives false.
 bool abrir_con_sistema(std::string_view texto);
+// Opens a folder in the file manager, only when the path is a folder as the open itself
+// says; the program is the one for folders whatever the name holds by the time it looks.
+bool abrir_carpeta_con_sistema(const std::filesystem::path& carpeta);
 
 // The running executable's full path; empty when unknown.
 std::filesystem::path ruta_ejecutable();

@@ -1,6 +1,9 @@
 // The shell's "open" on Linux: GIO's default handler for the URL or the path.
 #include "plataforma/sistema.hpp"
 
+#include "plataforma/archivo.hpp"
+
+#include <fcntl.h>
 #include <gio/gio.h>
 
 #include <filesystem>
@@ -18,6 +21,23 @@ bool lanzar_uri(const char* uri) {
 }
 
 }  // namespace
+
+bool abrir_carpeta_con_sistema(const std::filesystem::path& carpeta) {
+    // A link to a folder counts as that folder; anything else at the name fails here.
+    const Descriptor fd(::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.abierto()) return false;
+    // Chosen for the type of what was opened, not for what the name holds when the
+    // program is started: a file put there is never given to the program for files.
+    std::unique_ptr<GAppInfo, decltype(&g_object_unref)> programa(
+        g_app_info_get_default_for_type("inode/directory", FALSE), g_object_unref);
+    if (!programa) return false;
+    std::unique_ptr<GFile, decltype(&g_object_unref)> archivo(g_file_new_for_path(carpeta.c_str()), g_object_unref);
+    GList lista{archivo.get(), nullptr, nullptr};
+    GError* error = nullptr;
+    const gboolean hecho = g_app_info_launch(programa.get(), &lista, nullptr, &error);
+    if (error) g_error_free(error);
+    return hecho;
+}
 
 bool abrir_con_sistema(std::string_view texto) {
     const std::string copia(texto);

@@ -42,9 +42,9 @@ std::optional<std::filesystem::path> ruta_clave() {
 // the file at the name itself, never what a link there points to.
 std::optional<Clave> leer_clave(const std::filesystem::path& ruta) {
     auto archivo = ArchivoExterno::abrir(ruta, Enlaces::rechazar);
-    if (!archivo || !archivo->privado()) return std::nullopt;
-    const auto bytes = archivo->leer_todo(largo_clave);
-    if (!bytes || bytes->size() != largo_clave) return std::nullopt;
+    if (!archivo || !archivo->privado() || archivo->tamano() != largo_clave) return std::nullopt;
+    const auto bytes = archivo->leer_en(0, largo_clave);
+    if (!bytes) return std::nullopt;
     Clave clave{};
     std::copy(bytes->begin(), bytes->end(), clave.begin());
     return clave;

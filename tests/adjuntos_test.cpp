@@ -105,6 +105,40 @@ TEST_F(AdjuntosTest, UnEnlaceEnLasCarpetasDeFivemNoSeAdjunta) {
     EXPECT_FALSE(leer_final_log(*elegido));
 }
 
+// Regression: a second name of a home folder's file, named like the newest log or dump,
+// and the crashes folder made a link to a home folder, sent the secret to the web site.
+TEST_F(AdjuntosTest, OtroNombreDeUnArchivoOUnaCarpetaEnlazadaNoSeAdjuntan) {
+    const auto secreto = entorno.raiz() / "secreto";
+    escribir_archivo(secreto, "la clave privada de alguien");
+    escribir_archivo(logs() / "CitizenFX_log_real.log", "el log de verdad");
+    escribir_archivo(crashes() / "real.dmp", "el volcado de verdad");
+    fs::last_write_time(logs() / "CitizenFX_log_real.log", fs::file_time_type::clock::now() - 1h);
+    fs::last_write_time(crashes() / "real.dmp", fs::file_time_type::clock::now() - 1h);
+    fs::create_hard_link(secreto, logs() / "CitizenFX_log_nuevo.log");
+    fs::create_hard_link(secreto, crashes() / "nuevo.dmp");
+    EXPECT_EQ(adjuntos_reporte(true, true).etiquetas,
+              (std::vector<std::string>{"log CitizenFX_log_real.log", "crash real.dmp"}));
+
+    // The crashes folder made a link to a home folder that holds a newer dump.
+    const auto casa = entorno.raiz() / "casa";
+    escribir_archivo(casa / "id.dmp", "otra clave privada");
+    fs::rename(crashes(), entorno.raiz() / "crashes-de-verdad");
+    fs::create_directory_symlink(casa, crashes());
+    EXPECT_EQ(adjuntos_reporte(true, true).etiquetas, std::vector<std::string>{"log CitizenFX_log_real.log"});
+
+    // Picked, then another file put at its name: the file read is the one listed.
+    const auto elegido = archivo_mas_reciente(logs(), regex_log_citizenfx(), plataforma::Enlaces::rechazar);
+    ASSERT_TRUE(elegido);
+    ASSERT_TRUE(leer_final_log(*elegido));
+    fs::create_hard_link(elegido->ruta, entorno.raiz() / "segundo-nombre");
+    EXPECT_FALSE(leer_final_log(*elegido)) << "a second name since it was listed";
+    fs::remove(entorno.raiz() / "segundo-nombre");
+    ASSERT_TRUE(leer_final_log(*elegido));
+    escribir_archivo(logs() / "otro", "otro archivo, más largo que el log");
+    fs::rename(logs() / "otro", elegido->ruta);
+    EXPECT_FALSE(leer_final_log(*elegido));
+}
+
 // Regression: the dump was looked at as a regular file and then opened by its name, so
 // a pipe put in its place in between held the report's task for good.
 TEST_F(AdjuntosTest, UnLogOUnVolcadoQueSeVuelvenTuberiaNoRetienenElReporte) {

@@ -43,16 +43,19 @@ std::optional<std::filesystem::path> carpeta_localappdata();
 namespace tkvl::plataforma {
 
 // Appends the bytes with one write to a file opened for appending (created when
-// missing) and closed again; false when it cannot be opened or written.
+// missing) and closed again; false when it cannot be opened or written, or when the
+// name is a link.
 bool anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos);
 
 // Writes the whole file through a temporary file beside it, renamed over the old one, so
 // a crash or a full disk never leaves it cut short; `privado` makes it readable by the
-// user alone. False when anything failed (the old file is then untouched).
+// user alone. The temporary file is always a new one: what was at its name is removed,
+// never written through. False when anything failed (the old file is then untouched).
 bool reemplazar_archivo(const std::filesystem::path& ruta, std::string_view datos, bool privado = false);
 
 // Moves `ruta` to `destino` (replacing it) when it is larger than `limite` bytes.
-// Writers that find the same file too large at once move it only once.
+// Writers that find the same file too large at once move it only once; a lock that
+// another program holds on it is never waited for (the move is left to a later call).
 void apartar_si_mayor(const std::filesystem::path& ruta, const std::filesystem::path& destino,
                       std::uintmax_t limite);
 

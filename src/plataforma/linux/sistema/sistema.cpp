@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 namespace tkvl::plataforma {
 namespace {
@@ -112,10 +113,13 @@ bool anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos)
 
 void apartar_si_mayor(const std::filesystem::path& ruta, const std::filesystem::path& destino,
                       std::uintmax_t limite) {
+    // This process's writers wait for each other only, for as long as a move takes.
+    static std::mutex cerrojo;
+    const std::lock_guard bloqueo(cerrojo);
     struct stat datos {};
     if (::lstat(ruta.c_str(), &datos) != 0 || static_cast<std::uintmax_t>(datos.st_size) <= limite) return;
     // Under an exclusive lock on the old file, move it only when the name still points
-    // at it: a second writer that waited finds a fresh file and leaves it alone.
+    // at it: another launcher's writer that moved it first leaves a fresh file here.
     const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return;
     // Never waits: a lock held by another program only puts the move off to a later line.

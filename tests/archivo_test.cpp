@@ -134,6 +134,52 @@ TEST_F(ArchivosDeFuera, UnaTuberiaDondeSeEscribeNoDetieneANadie) {
     }
 }
 
+// Regression: the temporary file was opened with truncation, not made anew, so a second
+// name of a player's file put at its name was overwritten and a 0666 file kept its mode.
+TEST_F(ArchivosDeFuera, LoPuestoEnElNombreDelTemporalNoSeEscribeNiDejaSuModo) {
+    struct Destino {
+        const char* nombre;
+        std::function<fs::path()> ruta;
+        std::function<void()> guardar;
+        std::function<bool()> guardado;
+        mode_t ajenos;  // mode bits nobody else may have on the result
+    };
+    const std::vector<Destino> casos = {
+        {"ajustes.json", [] { return ruta_ajustes(); }, [] { guardar_ajustes(Json{{"avisos", false}}); },
+         [] { return leer_ajustes()["avisos"] == false; }, 022},
+        {"sesion.dat", [] { return ruta_sesion(); }, [] { guardar_sesion(token); },
+         [] { return leer_sesion() == token; }, 077},
+    };
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&, const fs::path&)>>> plantados = {
+        {"otro nombre de un archivo del jugador", [](auto& del_jugador, auto& temporal) {
+             fs::create_hard_link(del_jugador, temporal);
+         }},
+        {"un enlace a un archivo del jugador", [](auto& del_jugador, auto& temporal) {
+             fs::create_symlink(del_jugador, temporal);
+         }},
+        {"un archivo 0666", [](auto&, auto& temporal) {
+             prueba::escribir_archivo(temporal, "");
+             fs::permissions(temporal, fs::perms(0666));
+         }},
+    };
+    for (const auto& caso : casos)
+        for (const auto& [plantado, plantar] : plantados) {
+            prueba::EntornoPrueba propio;
+            fs::create_directories(carpeta_datos());
+            const auto del_jugador = propio.raiz() / "del-jugador";
+            prueba::escribir_archivo(del_jugador, "lo que escribió el jugador");
+            auto temporal = caso.ruta();
+            temporal += "." + std::to_string(::getpid()) + ".tmp";
+            plantar(del_jugador, temporal);
+            caso.guardar();
+            EXPECT_EQ(prueba::leer_archivo(del_jugador), "lo que escribió el jugador") << caso.nombre << ", " << plantado;
+            EXPECT_TRUE(caso.guardado()) << caso.nombre << ", " << plantado;
+            const auto modo = static_cast<mode_t>(fs::status(caso.ruta()).permissions());
+            EXPECT_EQ(modo & caso.ajenos, 0u) << caso.nombre << ", " << plantado << std::oct << ": " << modo;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temporal))) << caso.nombre << ", " << plantado;
+        }
+}
+
 // A file only just over its bound: what it holds would be taken if it were read.
 TEST_F(ArchivosDeFuera, UnArchivoPorEncimaDeSuTopeNoSeLee) {
     fs::create_directories(carpeta_datos());

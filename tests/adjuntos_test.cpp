@@ -5,7 +5,12 @@
 #include "soporte/tuberias.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <thread>
 
 #include <fstream>
 #include <random>
@@ -161,6 +166,26 @@ TEST_F(AdjuntosTest, UnVolcadoEnormeSeDejaSinLeer) {
     escribir_archivo(crashes() / "grande.dmp", "x");
     fs::resize_file(crashes() / "grande.dmp", (1ull << 30) + 1);  // sparse: no disk taken
     EXPECT_TRUE(adjuntos_reporte(false, true).archivos.empty());
+}
+
+// A dump within the read bound when opened that grows past it while it is read: the
+// zeros would compress far under the 8 MiB limit, so only that bound keeps it out.
+TEST_F(AdjuntosTest, UnVolcadoQueCreceMientrasSeLeeSeDejaFuera) {
+    const auto volcado = crashes() / "creciendo.dmp";
+    escribir_archivo(volcado, "x");
+    fs::resize_file(volcado, 1ull << 30);  // sparse: no disk taken
+    const int aviso = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(aviso, 0);
+    ASSERT_GE(::inotify_add_watch(aviso, volcado.c_str(), IN_OPEN), 0);
+    std::thread crecer([&] {
+        // Grows as soon as the report opens it.
+        alignas(inotify_event) char evento[sizeof(inotify_event) + NAME_MAX + 1];
+        if (::read(aviso, evento, sizeof evento) > 0) fs::resize_file(volcado, 3ull << 30);
+    });
+    const auto adjuntos = adjuntos_reporte(false, true);
+    crecer.join();
+    ::close(aviso);
+    EXPECT_TRUE(adjuntos.archivos.empty()) << adjuntos.etiquetas.front();
 }
 
 TEST_F(AdjuntosTest, ElVolcadoSegunSuEdad) {

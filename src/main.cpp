@@ -8,6 +8,7 @@
 #include "nucleo/comun.hpp"
 #include "nucleo/configuracion.hpp"
 #include "nucleo/identidad.hpp"
+#include "plataforma/procesos.hpp"
 #include "plataforma/shell.hpp"
 #include "plataforma/sistema.hpp"
 
@@ -54,10 +55,13 @@ int main(int argc, char** argv) {
     const auto resultado = plataforma::ejecutar_shell(argumentos, std::move(arranque));
     if (!resultado.error.empty()) {
         std::fprintf(stderr, "no se ha podido arrancar el launcher: %s\n", resultado.error.c_str());
+        escribir_log("no se ha podido arrancar el launcher: " + resultado.error);
         return 1;
     }
     // The process ends with the loop: worker tasks may still be using the shared cells and
-    // pools, so their destructors must not run under them (nor wait out a transfer).
+    // pools, so their destructors must not run under them (nor wait out a transfer). A
+    // child one of them still waits for (a hung clean-up) ends with it.
+    plataforma::terminar_hijos();
     std::fflush(nullptr);
     std::_Exit(resultado.codigo);
 }

@@ -351,6 +351,15 @@ TEST_F(ConectarTest, LaGuardaDeVeinteSegundos) {
     reiniciar_conectar(ahora - 19'000);
     EXPECT_EQ(llamar_conectar(), fallo(abriendose)) << "19 s después";
     ManejadorFivem::esperar_enlace();
+    // The edge, on a clock that stands still: 20,000 ms after is allowed, a millisecond
+    // less is not.
+    fijar_reloj_conectar(ahora);
+    reiniciar_conectar(ahora - 19'999);
+    EXPECT_EQ(llamar_conectar(), fallo(abriendose)) << "19.999 s después";
+    reiniciar_conectar(ahora - 20'000);
+    EXPECT_EQ(llamar_conectar(), bien(false)) << "20 s justos después";
+    fijar_reloj_conectar(std::nullopt);
+    ManejadorFivem::esperar_enlace();
 
     // After a failed launch a second press goes ahead at once.
     reiniciar_conectar();

@@ -85,6 +85,8 @@ TEST_F(FirmaTest, RecorreLaListaSaltandoLasClavesInservibles) {
 TEST_F(FirmaTest, SinArchivoDeFirmaFallaConElEstado) {
     EXPECT_EQ(comprobar("no", {clave.publica()}, 404), "la 2.0.2 no trae firma (404 Not Found)");
     EXPECT_EQ(comprobar("no", {clave.publica()}, 503), "la 2.0.2 no trae firma (503 Service Unavailable)");
+    // Only 200 to 299 count, even with a signature that verifies in the body.
+    EXPECT_EQ(comprobar(buena, {clave.publica()}, 300), "la 2.0.2 no trae firma (300 Multiple Choices)");
 }
 
 TEST_F(FirmaTest, LaListaIntegradaTieneLaClaveDeLasVersiones) {

@@ -130,8 +130,8 @@ struct Bajada {
     }
 };
 
-// Step 22: the held file read again from its start in 8 KiB blocks; its digest, or the
-// read's error text.
+// Step 22: the held copy read from its start in 8 KiB blocks; its digest, or the read's
+// error text.
 Resultado<Digesto512> releer(plataforma::ArchivoRetenido& archivo) {
     Sha512 suma;
     std::array<char, bloque_relectura> bloque;
@@ -266,14 +266,14 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     if (error) co_return error.message();
     plataforma::ArchivoRetenido archivo;
     if (const auto abierto = archivo.abrir(final); !abierto) co_return abierto.fallo();
+    // What is held, and later started, is the sealed copy: its own bytes are hashed.
+    if (const auto sellado = archivo.sellar(); !sellado) co_return sellado.fallo();
     const auto releida = releer(archivo);
     if (!releida) co_return releida.fallo();
     if (codificar_base64(*releida) != descripcion.sha512) {
         archivo.cerrar();
         co_return borrar_sin_error(final, "el instalador ha cambiado después de comprobarlo");
     }
-    // From here on what is held, and later started, is the copy of the bytes just hashed.
-    if (const auto sellado = archivo.sellar(); !sellado) co_return sellado.fallo();
 
     {
         std::optional<InstaladorPendiente> anterior;

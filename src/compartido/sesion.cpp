@@ -7,6 +7,7 @@
 #include "plataforma/proteccion.hpp"
 #include "plataforma/sistema.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace tkvl {
@@ -27,6 +28,14 @@ bool token_aceptable(std::string_view token) {
     if (token.empty() || !utf8_valido(token)) return false;
     const std::size_t unidades = unidades_utf16(token);
     return unidades >= unidades_minimas && unidades <= unidades_maximas;
+}
+
+bool cabe_en_cabecera(std::string_view token) {
+    const auto blanco = [](char c) { return c == ' ' || c == '\t'; };
+    if (!token.empty() && (blanco(token.front()) || blanco(token.back()))) return false;
+    return std::none_of(token.begin(), token.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+    });
 }
 
 std::optional<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uint8_t> datos, bool proteger) {

@@ -13,6 +13,9 @@
 #include "plataforma/lanzamiento.hpp"
 #include "plataforma/procesos.hpp"
 
+#include <atomic>
+#include <limits>
+#include <optional>
 #include <mutex>
 #include <utility>
 
@@ -39,7 +42,13 @@ LimitesConectar limites() {
     return limites_actuales;
 }
 
-std::int64_t ahora_firmado() { return static_cast<std::int64_t>(ahora_ms()); }
+constexpr std::int64_t sin_reloj_fijo = std::numeric_limits<std::int64_t>::min();
+std::atomic<std::int64_t> reloj_fijo{sin_reloj_fijo};
+
+std::int64_t ahora_firmado() {
+    const auto fijo = reloj_fijo.load();
+    return fijo != sin_reloj_fijo ? fijo : static_cast<std::int64_t>(ahora_ms());
+}
 
 bool ajuste_verdadero(const Json& ajustes, const char* clave) { return es_verdadero(miembro(ajustes, clave)); }
 
@@ -243,6 +252,8 @@ void fijar_limites_conectar(LimitesConectar nuevos) {
     std::lock_guard bloqueo(cerrojo_limites);
     limites_actuales = nuevos;
 }
+
+void fijar_reloj_conectar(std::optional<std::int64_t> ahora) { reloj_fijo = ahora.value_or(sin_reloj_fijo); }
 
 void reiniciar_conectar(std::int64_t ultimo) {
     {

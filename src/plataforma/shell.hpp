@@ -35,7 +35,8 @@ struct ArranqueShell {
 
 struct ResultadoShell {
     int codigo = 0;
-    std::string error;  // not empty when the application could not be built
+    std::string error;  // not empty when the application could not be built, or a second
+                        // start could not hand its command line over
 };
 
 // Runs until the launcher ends.

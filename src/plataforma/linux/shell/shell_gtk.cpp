@@ -23,9 +23,10 @@ ResultadoShell gtk::ejecutar_shell_con(std::vector<std::string> argumentos, Arra
     for (const char* nombre : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"}) g_unsetenv(nombre);
     // Drawn without compositing: the web process takes half the memory and the page is up sooner.
     g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
-    // A second start only hands its command line over: no display, no setup step.
+    // A second start only hands its command line over: no display, no setup step. One
+    // that could not says why.
     auto instancia = gtk::tomar_instancia(arranque.identificador, argumentos);
-    if (instancia.segunda) return {0, {}};
+    if (instancia.segunda) return {instancia.aviso.empty() ? 0 : 1, instancia.aviso};
     if (!instancia.guardia) std::fprintf(stderr, "sin guardia de instancia única: %s\n", instancia.aviso.c_str());
 
     gtk::fijar_hilo_principal();

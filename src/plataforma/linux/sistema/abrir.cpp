@@ -23,8 +23,9 @@ bool lanzar_uri(const char* uri) {
 }  // namespace
 
 bool abrir_carpeta_con_sistema(const std::filesystem::path& carpeta) {
-    // A link to a folder counts as that folder; anything else at the name fails here.
-    const Descriptor fd(::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    // A link to a folder counts as that folder; anything else at the name fails here. No
+    // right to list it is needed, as none is to show it.
+    const Descriptor fd(::open(carpeta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!fd.abierto()) return false;
     // Chosen for the type of what was opened, not for what the name holds when the
     // program is started: a file put there is never given to the program for files.

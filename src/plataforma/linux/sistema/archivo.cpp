@@ -205,13 +205,8 @@ Resultado<std::vector<EntradaCarpeta>> listar_carpeta(const std::filesystem::pat
     const int base = ::dirfd(lista.get());
     const int opciones = enlaces == Enlaces::seguir ? 0 : AT_SYMLINK_NOFOLLOW;
     std::vector<EntradaCarpeta> entradas;
-    while (true) {
-        errno = 0;
-        const dirent* entrada = ::readdir(lista.get());
-        if (!entrada) {
-            if (errno != 0) return Fallo{error_sistema()};
-            break;
-        }
+    // A listing that fails part way keeps the entries read so far.
+    while (const dirent* entrada = ::readdir(lista.get())) {
         const std::string_view nombre = entrada->d_name;
         if (nombre == "." || nombre == "..") continue;
         struct stat datos {};

@@ -212,10 +212,10 @@ TEST(BorrarRestosViejos, BorraLosNombresYNuncaSigueEnlaces) {
 
 TEST(BorrarEntradaVieja, Casos) {
     const auto escribir = [](const std::string& clave, std::string_view nombre, std::string_view valor) {
-        ASSERT_TRUE(plataforma::abrir_clave(RaizRegistro::usuario, clave, true).clave->escribir_texto(nombre, valor));
+        ASSERT_TRUE((*plataforma::abrir_clave(RaizRegistro::usuario, clave, true))->escribir_texto(nombre, valor));
     };
     const auto existe = [](const std::string& clave) {
-        return plataforma::abrir_clave(RaizRegistro::usuario, clave, false).clave != nullptr;
+        return plataforma::abrir_clave(RaizRegistro::usuario, clave, false).ok();
     };
     const std::string borrada = "entrada vieja de Electron en Aplicaciones borrada";
     enum Instalacion { sin_valor, carpeta_vacia, con_exe };

@@ -41,7 +41,7 @@ bool log_dice(const std::string& linea) {
 bool hay_valor_run() {
     auto apertura = plataforma::abrir_clave(RaizRegistro::usuario, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                             false);
-    return apertura.clave && apertura.clave->leer_texto("valor").has_value();
+    return apertura && (*apertura)->leer_texto("valor").has_value();
 }
 
 // The kB of resident memory at its peak since the last reset.
@@ -194,9 +194,9 @@ TEST_F(ArchivosDeFuera, UnArchivoPorEncimaDeSuTopeNoSeLee) {
         R"({"HKEY_CURRENT_USER": {"software\\microsoft\\windows\\currentversion\\run": )"
         R"({"valor": {"tipo": "REG_SZ", "dato": "x"}}}})";
 
-    rellenar(ruta_ajustes(), R"({"avisos": false})", 1024 * 1024);
+    rellenar(ruta_ajustes(), R"({"avisos": false})", limite_archivo_ajustes);
     EXPECT_EQ(leer_ajustes()["avisos"], false) << "at the bound it is read";
-    rellenar(ruta_ajustes(), R"({"avisos": false})", 1024 * 1024 + 1);
+    rellenar(ruta_ajustes(), R"({"avisos": false})", limite_archivo_ajustes + 1);
     EXPECT_EQ(leer_ajustes(), ajustes_por_defecto());
 
     rellenar(entorno.registro(), almacen, 4 * 1024 * 1024);

@@ -10,6 +10,7 @@
 #include "soporte/estado_prueba.hpp"
 #include "soporte/llamadas.hpp"
 #include "soporte/publicacion.hpp"
+#include "soporte/resultado.hpp"
 #include "soporte/web_prueba.hpp"
 
 #include <gtest/gtest.h>
@@ -325,7 +326,7 @@ TEST_F(BuscarTest, UnTamanoDesmesuradoOSinSitioEnElDiscoNoPideElInstalador) {
             preguntadas.push_back(carpeta);
             return caso.libre;
         };
-        EXPECT_EQ(prueba::ejecutar(buscar_actualizacion(con_disco)), caso.fallo) << caso.nombre;
+        EXPECT_EQ(prueba::fallo_de(prueba::ejecutar(buscar_actualizacion(con_disco))), caso.fallo) << caso.nombre;
         EXPECT_EQ(pedidas(nombre), caso.pedido) << caso.nombre;
         EXPECT_EQ(archivos_actualizacion(), std::vector<std::string>{}) << caso.nombre;
         // The bound needs no question to the disk.
@@ -404,7 +405,7 @@ TEST_F(BuscarTest, UnaDescargaParadaSeCortaTambienSiNoLlegaNiLaCabecera) {
     for (const auto& [nombre, respuesta] : {std::pair{"a medias", a_medias}, std::pair{"sin cabecera", muda}}) {
         web.responder("/descargas/" + nombre_instalador("2.0.2"), respuesta);
         const auto inicio = std::chrono::steady_clock::now();
-        EXPECT_EQ(prueba::ejecutar(buscar_actualizacion(opciones_cortas)), "la descarga se ha parado") << nombre;
+        EXPECT_EQ(prueba::fallo_de(prueba::ejecutar(buscar_actualizacion(opciones_cortas))), "la descarga se ha parado") << nombre;
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s) << nombre;
         EXPECT_EQ(archivos_actualizacion(), std::vector<std::string>{}) << nombre;
     }

@@ -3,6 +3,7 @@
 #include "base/base64.hpp"
 #include "soporte/llamadas.hpp"
 #include "soporte/publicacion.hpp"
+#include "soporte/resultado.hpp"
 #include "soporte/web_prueba.hpp"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ protected:
     std::optional<std::string> comprobar(std::string cuerpo, std::vector<std::string> claves, int estado = 200) const {
         web.responder_texto("/descargas/" + nombre + ".sig", estado, std::move(cuerpo), "text/plain");
         prueba::escribir_archivo(parcial, "instalador");
-        auto fallo = prueba::ejecutar(comprobar_firma(nombre, false, "2.0.2", hex, parcial, claves));
+        auto fallo = prueba::fallo_de(prueba::ejecutar(comprobar_firma(nombre, false, "2.0.2", hex, parcial, claves)));
         EXPECT_EQ(std::filesystem::exists(parcial), !fallo) << cuerpo;
         return fallo;
     }

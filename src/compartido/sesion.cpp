@@ -38,7 +38,7 @@ bool cabe_en_cabecera(std::string_view token) {
     });
 }
 
-std::optional<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uint8_t> datos, bool proteger) {
+Resultado<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uint8_t> datos, bool proteger) {
     return proteger ? plataforma::proteger_datos(datos) : plataforma::desproteger_datos(datos);
 }
 

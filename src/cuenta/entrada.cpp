@@ -288,7 +288,7 @@ asio::awaitable<std::optional<std::string>> esperar_vuelta(std::shared_ptr<Senal
                                "&estado=" + preparado->estado + "&modo=codigo";
     // Starting the browser blocks, so it runs on the blocking pool; whether it started
     // is not looked at.
-    auto abrir = [enlace] { return abrir_con_sistema(enlace); };
+    auto abrir = [enlace] { (void)abrir_con_sistema(enlace); };
     co_await en_bloqueo(std::move(abrir));
 
     asio::steady_timer reloj(ejecutor, std::chrono::milliseconds(espera_ms.load()));

@@ -235,7 +235,7 @@ asio::awaitable<Json> conectar() {
     // A failed developer launch is answered as such, never retried the ordinary way.
     bool lanzado = false;
     if (lanzamiento_desarrollador(ajustes)) lanzado = co_await lanzar_desarrollador(enlace);
-    else lanzado = plataforma::abrir_con_programa_registrado(enlace);
+    else lanzado = plataforma::abrir_con_programa_registrado(enlace).ok();
     if (!lanzado) {
         parar_vigilante->store(true);
         {

@@ -120,7 +120,7 @@ void fivem_carpeta(const plataforma::LlamadaComando& llamada) {
         if (std::find(carpetas_abribles.begin(), carpetas_abribles.end(), nombre) == carpetas_abribles.end())
             return false;
         // Only a folder: a file with its name would be handed to the program for that file.
-        return abrir_carpeta_con_sistema(*carpeta / nombre);
+        return abrir_carpeta_con_sistema(*carpeta / nombre).ok();
     };
     llamada.respuesta->responder(abrir());
 }

@@ -51,8 +51,8 @@ bool es_verdadero(const Json& valor);
 void salir_app();
 
 std::filesystem::path ruta_ejecutable();
-bool abrir_con_sistema(std::string_view texto);
-bool abrir_carpeta_con_sistema(const std::filesystem::path& carpeta);
+Hecho abrir_con_sistema(std::string_view texto);
+Hecho abrir_carpeta_con_sistema(const std::filesystem::path& carpeta);
 bool instalado();
 
 // The embedded configuration document, parsed afresh; none when it does not parse.

@@ -1,6 +1,8 @@
 // Written, held and outside files on Linux: plain descriptors, no stdio buffering.
 #include "plataforma/archivo.hpp"
 
+#include "plataforma/linux/sistema/error.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,8 +19,6 @@
 
 namespace tkvl::plataforma {
 namespace {
-
-std::string error_sistema(int codigo = errno) { return std::strerror(codigo); }
 
 constexpr std::uint64_t tramo_escritura = 8u << 20;
 

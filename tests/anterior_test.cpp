@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -164,14 +165,10 @@ TEST(ImportarSesionVieja, Casos) {
 }
 
 TEST(BorrarRestosViejos, BorraLosNombresYNuncaSigueEnlaces) {
-    const std::vector<std::string> nombres = {
-        "Cache", "Code Cache", "GPUCache", "GPUPersistentCache", "DawnCache", "DawnGraphiteCache", "DawnWebGPUCache",
-        "GrShaderCache", "ShaderCache", "Local Storage", "Session Storage", "Network", "Shared Dictionary",
-        "SharedStorage", "SharedStorage-wal", "blob_storage", "Crashpad", "WebStorage", "Service Worker", "IndexedDB",
-        "Dictionaries", "Extension State", "Preferences", "Network Persistent State", "TransportSecurity",
-        "Trust Tokens", "Trust Tokens-journal", "DIPS", "DIPS-journal", "DIPS-wal",
-        "declarative_performance_observer.db", "declarative_performance_observer.db-journal", "DevToolsActivePort",
-        "Cookies", "Cookies-journal", "lockfile", "Local State", ".updaterId"};
+    const auto& nombres = restos_viejos;
+    // The links below stand in the place of leftovers: the names must be among them.
+    for (const auto nombre : {"Cache", "Session Storage", "lockfile", "DIPS"})
+        ASSERT_NE(std::ranges::find(nombres, nombre), nombres.end()) << nombre;
     prueba::EntornoPrueba entorno;
     const auto datos = carpeta_datos();
     const auto fuera = entorno.raiz() / "fuera";
@@ -197,10 +194,10 @@ TEST(BorrarRestosViejos, BorraLosNombresYNuncaSigueEnlaces) {
     EXPECT_FALSE(fs::exists(carpeta_local() / "toravel-kelvane-launcher-updater"));
     EXPECT_EQ(prueba::leer_archivo(fuera / "importante.txt"), "no se borra");
     EXPECT_TRUE(fs::exists(datos / "ajustes.json"));
-    EXPECT_EQ(mensajes_log(), Mensajes{"restos de Electron borrados (39)"});
+    EXPECT_EQ(mensajes_log(), Mensajes{"restos de Electron borrados (" + std::to_string(nombres.size() + 1) + ")"});
 
     borrar_restos_viejos();
-    EXPECT_EQ(mensajes_log(), Mensajes{"restos de Electron borrados (39)"});
+    EXPECT_EQ(mensajes_log(), Mensajes{"restos de Electron borrados (" + std::to_string(nombres.size() + 1) + ")"});
 
     // Only what is there counts.
     prueba::escribir_archivo(datos / "DIPS", "x");

@@ -1,6 +1,7 @@
 #include "interfaz/comandos.hpp"
 
 #include "actualizador/estado.hpp"
+#include "base/json.hpp"
 #include "compartido/api.hpp"
 #include "compartido/cuenta.hpp"
 #include "compartido/sesion.hpp"
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -39,6 +41,20 @@ using namespace std::chrono_literals;
 using prueba::LlamadaPrueba;
 
 const std::string& token = prueba::token_prueba;
+
+// The key each command needs in its arguments, shared with the browser tests' fake shell;
+// the dispatch test below holds it to what the handlers refuse.
+std::map<std::string, std::string> claves_de_argumento() {
+    std::ifstream archivo(std::filesystem::path(TKVL_DIR_PRUEBAS) / "soporte" / "argumentos.json");
+    std::stringstream lectura;
+    lectura << archivo.rdbuf();
+    const auto documento = leer_json(lectura.str());
+    EXPECT_TRUE(documento && documento->is_object());
+    std::map<std::string, std::string> claves;
+    if (documento && documento->is_object())
+        for (const auto& [comando, clave] : documento->items()) claves[comando] = clave.get<std::string>();
+    return claves;
+}
 
 class ComandosTest : public ::testing::Test {
 protected:
@@ -109,6 +125,7 @@ TEST_F(ComandosTest, CadaNombreLlegaASuManejadorYNingunOtroEsComando) {
         {"ventana", rechaza_sin("accion")},
     };
     std::vector<std::string_view> nombres;
+    std::map<std::string, std::string> sin_clave;
     for (const auto& [nombre, esperada] : casos) {
         nombres.push_back(nombre);
         guardar_sesion(token);
@@ -119,9 +136,15 @@ TEST_F(ComandosTest, CadaNombreLlegaASuManejadorYNingunOtroEsComando) {
         EXPECT_EQ(llamada.veces(), 1) << nombre;
         EXPECT_TRUE(esperada(llamada)) << nombre << ": "
                                        << (llamada.valor() ? llamada.valor()->dump() : llamada.rechazo().value_or(""));
+        std::string clave;
+        if (llamada.rechazo() &&
+            RE2::FullMatch(*llamada.rechazo(), "Falta el argumento «(.*)» del comando «" + RE2::QuoteMeta(nombre) + "»\\.", &clave))
+            sin_clave[nombre] = clave;
     }
-    // A command added to the catalogue gets its row here.
-    EXPECT_TRUE(std::ranges::equal(nombres, comandos_pagina));
+    // A command added to the catalogue gets its row here, and its argument's key in
+    // soporte/argumentos.json.
+    EXPECT_EQ(nombres, std::vector<std::string_view>(comandos_pagina.begin(), comandos_pagina.end()));
+    EXPECT_EQ(sin_clave, claves_de_argumento());
     fijar_limites_entrada(300s, 10s);
     for (const std::string nombre : {"Datos", "datos ", " datos", "DATOS", "dato", "datoss", "", "cuenta-salir",
                                      "cuenta_refrescarr", "fivem_carpetas", "escuchar", "arrastrar"}) {
@@ -149,8 +172,7 @@ TEST(PuentePagina, NombraCadaComandoDelCatalogoYNingunOtro) {
 }
 
 TEST_F(ComandosTest, SinLaClaveDelArgumentoSeRechazaSinHacerNada) {
-    for (const auto& [nombre, clave] : std::vector<std::pair<std::string, std::string>>{
-             {"abrir", "url"}, {"ajustes", "cambios"}, {"ventana", "accion"}, {"fivem_carpeta", "cual"}, {"reporte", "datos"}}) {
+    for (const auto& [nombre, clave] : claves_de_argumento()) {
         const auto llamada = llamar(nombre, Json{{"otra", 1}, {"URL", "x"}, {"Cambios", {}}});
         ASSERT_TRUE(llamada.rechazo()) << nombre;
         EXPECT_NE(llamada.rechazo()->find("«" + clave + "»"), std::string::npos) << *llamada.rechazo();

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace tkvl {
 namespace {
@@ -18,28 +21,47 @@ TEST(Identidad, ValoresFijos) {
     EXPECT_EQ(identidad::paquete, "toravel-kelvane-launcher");
 }
 
+std::set<std::string> conjunto(std::initializer_list<std::span<const std::string_view>> listas) {
+    std::set<std::string> salida;
+    for (const auto lista : listas) salida.insert(lista.begin(), lista.end());
+    return salida;
+}
+
 TEST(Catalogo, UnPermisoDePasoYUnoDeBloqueoPorComando) {
     const auto catalogo = catalogo_permisos();
-    std::set<std::string> nombres;
-    for (const auto& permiso : catalogo) nombres.insert(permiso.nombre);
+    std::set<std::string> nombres, permitidos, negados, del_shell;
+    for (const auto& permiso : catalogo) {
+        nombres.insert(permiso.nombre);
+        auto& destino = permiso.nombre.starts_with("shell:allow-") ? del_shell
+                        : permiso.nombre.starts_with("allow-")     ? permitidos
+                                                                   : negados;
+        destino.insert(permiso.permite.begin(), permiso.permite.end());
+        destino.insert(permiso.niega.begin(), permiso.niega.end());
+    }
     for (const char* nombre : {"allow-abrir", "deny-abrir", "allow-cuenta-entrar", "deny-cuenta-entrar",
                                "allow-cuenta-refrescar", "allow-fivem-carpeta", "deny-fivem-mods", "allow-reporte",
-                               "deny-ventana"})
+                               "deny-ventana", "shell:allow-dejar-de-escuchar"})
         EXPECT_TRUE(nombres.count(nombre)) << nombre;
     for (const auto& permiso : catalogo) {
         if (permiso.nombre == "allow-cuenta-salir") { EXPECT_EQ(permiso.permite, std::vector<std::string>{"cuenta_salir"}); }
         if (permiso.nombre == "deny-cuenta-salir") { EXPECT_EQ(permiso.niega, std::vector<std::string>{"cuenta_salir"}); }
     }
-    EXPECT_EQ(std::count_if(catalogo.begin(), catalogo.end(),
-                            [](const Permiso& p) { return p.nombre.rfind("allow-", 0) == 0; }),
-              13);
+    EXPECT_EQ(permitidos, conjunto({comandos_pagina}));
+    EXPECT_EQ(negados, conjunto({comandos_pagina}));
+    EXPECT_EQ(del_shell, conjunto({operaciones_shell}));
 }
 
-TEST(Capacidad, PrincipalResuelveEnDieciseisEntradas) {
+// capabilities/principal.json grants every command and every operation of the shell.
+TEST(Capacidad, PrincipalConcedeCadaComandoYCadaOperacionDelShell) {
     const auto resolucion = capacidad_principal();
     ASSERT_TRUE(resolucion.capacidad) << resolucion.error;
     const auto& capacidad = *resolucion.capacidad;
-    EXPECT_EQ(capacidad.entradas().size(), 16u);
+    std::set<std::string> concedidas;
+    for (const auto& entrada : capacidad.entradas()) {
+        EXPECT_EQ(entrada.ventana, "principal");
+        concedidas.insert(entrada.operacion);
+    }
+    EXPECT_EQ(concedidas, conjunto({comandos_pagina, operaciones_shell}));
     for (auto comando : comandos_pagina) EXPECT_TRUE(capacidad.permite("principal", "tkvl://localhost", comando));
     for (auto operacion : operaciones_shell) EXPECT_TRUE(capacidad.permite("principal", "tkvl://localhost", operacion));
 

@@ -9,7 +9,6 @@
 #include "plataforma/registro.hpp"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// What the earlier build's browser engine and updater kept in the data folder.
-constexpr std::array<std::string_view, 38> restos_viejos = {
-    "Cache", "Code Cache", "GPUCache", "GPUPersistentCache", "DawnCache", "DawnGraphiteCache", "DawnWebGPUCache",
-    "GrShaderCache", "ShaderCache", "Local Storage", "Session Storage", "Network", "Shared Dictionary",
-    "SharedStorage", "SharedStorage-wal", "blob_storage", "Crashpad", "WebStorage", "Service Worker", "IndexedDB",
-    "Dictionaries", "Extension State", "Preferences", "Network Persistent State", "TransportSecurity",
-    "Trust Tokens", "Trust Tokens-journal", "DIPS", "DIPS-journal", "DIPS-wal",
-    "declarative_performance_observer.db", "declarative_performance_observer.db-journal", "DevToolsActivePort",
-    "Cookies", "Cookies-journal", "lockfile", "Local State", ".updaterId"};
 constexpr std::string_view carpeta_actualizador_viejo = "toravel-kelvane-launcher-updater";
 
 constexpr std::string_view identificador_viejo = "8c2e47d1-3a90-5b64-9e1f-04d7a6b3c952";

@@ -12,14 +12,14 @@
 
 namespace tkvl {
 
-// The thirteen commands of the page, in the catalogue's order.
-inline constexpr std::array<std::string_view, 13> comandos_pagina = {
+// The commands of the page, sorted: every other list of them is checked against this one.
+inline constexpr auto comandos_pagina = std::to_array<std::string_view>({
     "abrir",         "actualizar",    "ajustes",   "conectar",      "cuenta_entrar",
     "cuenta_refrescar", "cuenta_salir", "datos",   "fivem_carpeta", "fivem_limpiar",
-    "fivem_mods",    "reporte",       "ventana"};
+    "fivem_mods",    "reporte",       "ventana"});
 
 // The shell's own operations the page can be granted.
-inline constexpr std::array<std::string_view, 3> operaciones_shell = {"escuchar", "dejar_de_escuchar", "arrastrar"};
+inline constexpr auto operaciones_shell = std::to_array<std::string_view>({"escuchar", "dejar_de_escuchar", "arrastrar"});
 
 struct Permiso {
     std::string nombre;

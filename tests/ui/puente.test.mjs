@@ -1,16 +1,38 @@
 // The bridge: the frozen `launcher` object, what each member sends, events and dragging.
 import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { entorno, llamadas, emitir, nuevoContexto } from './soporte.mjs';
+import { entorno, llamadas, emitir, nuevoContexto, comandosPagina } from './soporte.mjs';
 
 const e = entorno({ before, after, afterEach });
 
-const MIEMBROS = ['datos', 'conectar', 'abrir', 'ajustes', 'ventana', 'actualizar', 'entrar', 'salirCuenta',
-  'refrescarCuenta', 'limpiarCache', 'revisarMods', 'abrirCarpeta', 'reporte',
-  'alDatos', 'alActualizar', 'alArranque', 'alMaximizar'];
+// What each command member sends for its arguments; every command of the core has a row.
+const COMANDOS = [
+  ['datos', [], 'datos', {}],
+  ['conectar', [], 'conectar', {}],
+  ['abrir', ['https://toravelkelvane.es/faq'], 'abrir', { url: 'https://toravelkelvane.es/faq' }],
+  ['ajustes', [{ avisos: false }], 'ajustes', { cambios: { avisos: false } }],
+  ['ventana', ['minimizar'], 'ventana', { accion: 'minimizar' }],
+  ['actualizar', [], 'actualizar', {}],
+  ['entrar', [], 'cuenta_entrar', {}],
+  ['salirCuenta', [], 'cuenta_salir', {}],
+  ['refrescarCuenta', [], 'cuenta_refrescar', {}],
+  ['limpiarCache', [], 'fivem_limpiar', {}],
+  ['revisarMods', [], 'fivem_mods', {}],
+  ['abrirCarpeta', ['logs'], 'fivem_carpeta', { cual: 'logs' }],
+  ['reporte', [{ titulo: 't', texto: 'x', log: true, crash: false }], 'reporte', { datos: { titulo: 't', texto: 'x', log: true, crash: false } }],
+  // An undefined value is dropped on the way: no key reaches the core.
+  ['abrir', [], 'abrir', {}],
+  ['abrirCarpeta', [undefined], 'fivem_carpeta', {}],
+  // A present null is still sent.
+  ['ventana', [null], 'ventana', { accion: null }]
+];
+// Each event member, the event it subscribes to and a payload.
+const EVENTOS = [['alDatos', 'datos', { version: '9' }], ['alActualizar', 'actualizacion', { estado: 'lista' }],
+  ['alArranque', 'arranque', { fase: 'gta', texto: 'Cargando GTA V…', porcentaje: 45 }], ['alMaximizar', 'maximizada', true]];
+const ordenado = (lista) => [...new Set(lista)].sort();
 
 describe('puente', () => {
-  it('launcher is one frozen object with its seventeen members in order', async () => {
+  it('launcher is one frozen object, each of its members with its row here', async () => {
     const p = await e.abrir({ respuestas: { datos: e.datos() } });
     const r = await p.evaluate(() => {
       'use strict';
@@ -26,7 +48,7 @@ describe('puente', () => {
         nuevo: 'nuevo' in launcher
       };
     });
-    assert.deepEqual(r.claves, MIEMBROS);
+    assert.deepEqual(ordenado(r.claves), ordenado([...COMANDOS, ...EVENTOS].map(([miembro]) => miembro)));
     assert.equal(r.congelado, true);
     assert.deepEqual(r.fallos, [true, true, true]);
     assert.equal(r.sigue, true);
@@ -46,31 +68,13 @@ describe('puente', () => {
 
   it('each command member sends its command with the argument object of its parameter', async () => {
     const p = await e.abrir({ respuestas: { datos: null } });
-    const casos = [
-      ['datos', [], 'datos', {}],
-      ['conectar', [], 'conectar', {}],
-      ['abrir', ['https://toravelkelvane.es/faq'], 'abrir', { url: 'https://toravelkelvane.es/faq' }],
-      ['ajustes', [{ avisos: false }], 'ajustes', { cambios: { avisos: false } }],
-      ['ventana', ['minimizar'], 'ventana', { accion: 'minimizar' }],
-      ['actualizar', [], 'actualizar', {}],
-      ['entrar', [], 'cuenta_entrar', {}],
-      ['salirCuenta', [], 'cuenta_salir', {}],
-      ['refrescarCuenta', [], 'cuenta_refrescar', {}],
-      ['limpiarCache', [], 'fivem_limpiar', {}],
-      ['revisarMods', [], 'fivem_mods', {}],
-      ['abrirCarpeta', ['logs'], 'fivem_carpeta', { cual: 'logs' }],
-      ['reporte', [{ titulo: 't', texto: 'x', log: true, crash: false }], 'reporte', { datos: { titulo: 't', texto: 'x', log: true, crash: false } }],
-      // An undefined value is dropped on the way: no key reaches the core.
-      ['abrir', [], 'abrir', {}],
-      ['abrirCarpeta', [undefined], 'fivem_carpeta', {}],
-      // A present null is still sent.
-      ['ventana', [null], 'ventana', { accion: null }]
-    ];
-    for (const [miembro, args, comando, argumentos] of casos) {
+    for (const [miembro, args, comando, argumentos] of COMANDOS) {
       await p.evaluate(() => { window.__llamadas.length = 0; });
       await p.evaluate(([m, a]) => { launcher[m](...a).catch(() => {}); }, [miembro, args]);
       assert.deepEqual(await llamadas(p), [{ comando, argumentos }], miembro);
     }
+    // The members reach every command of the core.
+    assert.deepEqual(ordenado(COMANDOS.map(([, , comando]) => comando)), ordenado(comandosPagina()));
   });
 
   it('a command member hands back the shell promise: replies resolve, refusals reject', async () => {
@@ -87,9 +91,7 @@ describe('puente', () => {
 
   it('event members subscribe to their event and pass the payload alone', async () => {
     const p = await e.abrir({ respuestas: { datos: null } });
-    const casos = [['alDatos', 'datos', { version: '9' }], ['alActualizar', 'actualizacion', { estado: 'lista' }],
-      ['alArranque', 'arranque', { fase: 'gta', texto: 'Cargando GTA V…', porcentaje: 45 }], ['alMaximizar', 'maximizada', true]];
-    for (const [miembro, evento, payload] of casos) {
+    for (const [miembro, evento, payload] of EVENTOS) {
       const quitar = await p.evaluate(async (m) => {
         window.__recibido = [];
         const fin = await launcher[m]((v) => window.__recibido.push(v));

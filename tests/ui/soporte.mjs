@@ -96,9 +96,20 @@ export function fixture(nombre, origen) {
   return revivir(JSON.parse(readFileSync(join(FIXTURES, nombre + '.json'), 'utf8')), origen);
 }
 
+// The page's commands, read from the core's one list (`comandos_pagina`), and the key each
+// needs in its arguments (shared with the core's dispatch test, which checks it).
+export function comandosPagina() {
+  const cabecera = readFileSync(join(RAIZ, 'src', 'nucleo', 'configuracion.hpp'), 'utf8');
+  const lista = /\bcomandos_pagina\s*=[^{]*\{([^}]*)\}/.exec(cabecera);
+  const nombres = lista ? [...lista[1].matchAll(/"([^"]*)"/g)].map((m) => m[1]) : [];
+  if (!nombres.length) throw new Error('no se encuentra comandos_pagina en src/nucleo/configuracion.hpp');
+  return nombres;
+}
+export const CLAVES = JSON.parse(readFileSync(join(RAIZ, 'tests', 'soporte', 'argumentos.json'), 'utf8'));
+
 // The fake shell. `respuestas` maps a command to its reply: a JSON value, {rechazo: text}
 // for a refusal, or {manual: true} to hold the reply until the test gives it.
-function falsoShell(respuestas) {
+function falsoShell({ respuestas, comandos, claves }) {
   const llamadas = [];
   const oyentes = {};
   const pendientes = {};
@@ -117,9 +128,7 @@ function falsoShell(respuestas) {
       const args = argumentos === undefined ? undefined : JSON.parse(JSON.stringify(argumentos));
       llamadas.push({ comando, argumentos: args });
       // Like the shell: unknown commands and missing argument keys are refused.
-      const clave = { abrir: 'url', ajustes: 'cambios', ventana: 'accion', fivem_carpeta: 'cual', reporte: 'datos' }[comando];
-      const comandos = ['datos', 'conectar', 'abrir', 'ajustes', 'ventana', 'actualizar', 'cuenta_entrar', 'cuenta_salir',
-        'cuenta_refrescar', 'fivem_limpiar', 'fivem_mods', 'fivem_carpeta', 'reporte'];
+      const clave = Object.prototype.hasOwnProperty.call(claves, comando) ? claves[comando] : null;
       if (!comandos.includes(comando)) return Promise.reject('el comando ' + comando + ' no existe');
       if (clave && !(args && Object.prototype.hasOwnProperty.call(args, clave))) return Promise.reject('falta el argumento ' + clave);
       const r = Object.prototype.hasOwnProperty.call(respuestas, comando) ? respuestas[comando] : null;
@@ -151,7 +160,7 @@ export async function abrirPagina(contexto, origen, { respuestas = {}, reloj = t
     await pagina.clock.install({ time: AHORA - 60000 });
     await pagina.clock.pauseAt(AHORA);
   }
-  await pagina.addInitScript(falsoShell, respuestas);
+  await pagina.addInitScript(falsoShell, { respuestas, comandos: comandosPagina(), claves: CLAVES });
   await pagina.addInitScript(`window.__leer = ${leer.toString()};`);
   await pagina.goto(origen + '/index.html');
   await pagina.waitForFunction(() => window.__llamadas.some((l) => l.comando === 'datos'));

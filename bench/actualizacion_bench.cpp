@@ -139,7 +139,7 @@ void comprobacion_del_lanzador(benchmark::State& estado) {
         segundos += std::chrono::duration<double>(Reloj::now() - inicio).count();
         fin = true;
         vigia.join();
-        if (fallo) estado.SkipWithError(fallo->c_str());
+        if (!fallo) estado.SkipWithError(fallo.fallo().c_str());
         crecimiento_maximo = std::max(crecimiento_maximo, pico - antes);
     }
     b.segundos_lanzador = segundos / static_cast<double>(estado.iterations());

@@ -29,6 +29,14 @@ void leer_ajustes_guardados(benchmark::State& estado) {
 }
 BENCHMARK(leer_ajustes_guardados);
 
+// The dearest file the launcher writes: a staff notice as long as one reply may carry.
+void leer_ajustes_con_el_aviso_mas_largo(benchmark::State& estado) {
+    CarpetaBanco carpeta;
+    tkvl::guardar_ajustes(tkvl::Json{{"avisoVisto", std::string(tkvl::maximo_cuerpo_http - 64, 'a')}});
+    for (auto _ : estado) benchmark::DoNotOptimize(tkvl::leer_ajustes());
+}
+BENCHMARK(leer_ajustes_con_el_aviso_mas_largo)->Unit(benchmark::kMillisecond);
+
 void escribir_una_linea_de_log(benchmark::State& estado) {
     CarpetaBanco carpeta;
     for (auto _ : estado) tkvl::escribir_log("datos refrescados: servidor en línea, 42 jugadores");

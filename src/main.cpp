@@ -8,6 +8,7 @@
 #include "nucleo/comun.hpp"
 #include "nucleo/configuracion.hpp"
 #include "nucleo/identidad.hpp"
+#include "plataforma/procesos.hpp"
 #include "plataforma/shell.hpp"
 #include "plataforma/sistema.hpp"
 
@@ -20,9 +21,9 @@ int main(int argc, char** argv) {
     using namespace tkvl;
     limpiar_entorno_webview();
 
-    auto contexto = capacidad_principal();
-    if (!contexto.capacidad) {
-        std::fprintf(stderr, "%s\n", contexto.error.c_str());
+    const auto capacidad = capacidad_principal();
+    if (!capacidad) {
+        std::fprintf(stderr, "%s\n", capacidad.fallo().c_str());
         return 101;
     }
 
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
     arranque.producto = std::string(identidad::producto);
     arranque.identificador = std::string(identidad::identificador);
     arranque.politica_contenido = politica_contenido();
-    arranque.permitido = [capacidad = *contexto.capacidad](std::string_view ventana, std::string_view origen,
-                                                            std::string_view operacion) {
+    arranque.permitido = [capacidad = *capacidad](std::string_view ventana, std::string_view origen,
+                                                   std::string_view operacion) {
         return capacidad.permite(ventana, origen, operacion);
     };
     arranque.segunda_instancia = segunda_instancia;
@@ -52,12 +53,15 @@ int main(int argc, char** argv) {
     // A prepared installer starts as the launcher ends, without asking it to restart.
     arranque.al_salir = [] { lanzar_instalador(false); };
     const auto resultado = plataforma::ejecutar_shell(argumentos, std::move(arranque));
-    if (!resultado.error.empty()) {
-        std::fprintf(stderr, "no se ha podido arrancar el launcher: %s\n", resultado.error.c_str());
+    if (!resultado) {
+        std::fprintf(stderr, "no se ha podido arrancar el launcher: %s\n", resultado.fallo().c_str());
+        escribir_log("no se ha podido arrancar el launcher: " + resultado.fallo());
         return 1;
     }
     // The process ends with the loop: worker tasks may still be using the shared cells and
-    // pools, so their destructors must not run under them (nor wait out a transfer).
+    // pools, so their destructors must not run under them (nor wait out a transfer). A
+    // child one of them still waits for (a hung clean-up) ends with it.
+    plataforma::terminar_hijos();
     std::fflush(nullptr);
-    std::_Exit(resultado.codigo);
+    std::_Exit(*resultado);
 }

@@ -156,6 +156,20 @@ TEST_F(AjustesTest, UnaEscrituraFallidaDejaElArchivoAnteriorIntacto) {
     EXPECT_EQ(leer_archivo(archivo()), antes);
 }
 
+// What the store would not read back is never written: the file on disk stays whole.
+TEST_F(AjustesTest, UnRegistroMayorQueElLimiteDeLecturaNoSeEscribe) {
+    const std::string ajeno(limite_archivo_ajustes - 1000, 'a');
+    escribir_archivo(archivo(), imprimir_json(Json{{"bandeja", false}, {"ajeno", ajeno}}));
+    const std::string antes = leer_archivo(archivo());
+    ASSERT_EQ(leer_ajustes()["ajeno"], ajeno);
+
+    const auto resultado = guardar_ajustes_comprobando(Json{{"avisoVisto", std::string(2000, 'b')}}, std::nullopt);
+    EXPECT_FALSE(resultado.guardado);
+    EXPECT_EQ(resultado.ajustes["avisoVisto"], std::string(2000, 'b'));
+    EXPECT_EQ(leer_archivo(archivo()), antes);
+    EXPECT_EQ(leer_ajustes()["bandeja"], false);
+}
+
 TEST_F(AjustesTest, NingunaLecturaVeUnArchivoAMedias) {
     std::atomic<bool> parar{false};
     std::atomic<int> malas{0};
@@ -172,7 +186,7 @@ TEST_F(AjustesTest, NingunaLecturaVeUnArchivoAMedias) {
 TEST_F(AjustesTest, InicioConWindowsEscribeYBorraElValor) {
     const auto leer = [] {
         auto clave = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false);
-        return clave.clave ? clave.clave->leer_texto(identidad::identificador) : std::nullopt;
+        return clave ? (*clave)->leer_texto(identidad::identificador) : std::nullopt;
     };
     sincronizar_inicio_windows(false);  // nothing there: no log line
     EXPECT_FALSE(std::filesystem::exists(entorno.datos() / "launcher.log"));
@@ -193,7 +207,7 @@ TEST_F(AjustesTest, InicioConWindowsEscribeYBorraElValor) {
 TEST_F(AjustesTest, LaEntradaDeInicioEsExactaONoSeEscribe) {
     const auto leer = [] {
         auto clave = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false);
-        return clave.clave ? clave.clave->leer_texto(identidad::identificador) : std::nullopt;
+        return clave ? (*clave)->leer_texto(identidad::identificador) : std::nullopt;
     };
     const auto ejecutar_desde = [&](const std::string& carpeta) {
         const auto programa = entorno.raiz() / carpeta / "inicio-windows";

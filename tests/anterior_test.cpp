@@ -120,6 +120,11 @@ TEST(ImportarSesionVieja, Casos) {
          {sesion_pasada}},
         {"protegido con espacios y acentos", protegido_con(estado_local(), p.sesion_bin("sesión con blancos y más")),
          std::nullopt, "sesión con blancos y más", {sesion_pasada}},
+        // It would reach the site as another token, or end the request header.
+        {"protegido con un blanco al final", protegido_con(estado_local(), p.sesion_bin(token_40 + " ")), std::nullopt,
+         std::nullopt, {fallo_sesion}},
+        {"protegido con CR LF", protegido_con(estado_local(), p.sesion_bin(token_40 + "\r\nX: y")), std::nullopt,
+         std::nullopt, {fallo_sesion}},
         {"etiqueta que no verifica", protegido_con(estado_local(), etiqueta_mala), std::nullopt, std::nullopt,
          {fallo_sesion}},
         {"clave sin DPAPI", protegido_con(estado_local("DPAP"), p.sesion_bin(token_40)), std::nullopt, std::nullopt,
@@ -207,10 +212,10 @@ TEST(BorrarRestosViejos, BorraLosNombresYNuncaSigueEnlaces) {
 
 TEST(BorrarEntradaVieja, Casos) {
     const auto escribir = [](const std::string& clave, std::string_view nombre, std::string_view valor) {
-        ASSERT_TRUE(plataforma::abrir_clave(RaizRegistro::usuario, clave, true).clave->escribir_texto(nombre, valor));
+        ASSERT_TRUE((*plataforma::abrir_clave(RaizRegistro::usuario, clave, true))->escribir_texto(nombre, valor));
     };
     const auto existe = [](const std::string& clave) {
-        return plataforma::abrir_clave(RaizRegistro::usuario, clave, false).clave != nullptr;
+        return plataforma::abrir_clave(RaizRegistro::usuario, clave, false).ok();
     };
     const std::string borrada = "entrada vieja de Electron en Aplicaciones borrada";
     enum Instalacion { sin_valor, carpeta_vacia, con_exe };

@@ -5,6 +5,7 @@
 #include "compartido/sesion.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
+#include "plataforma/archivo.hpp"
 #include "plataforma/registro.hpp"
 #include "soporte/entorno.hpp"
 #include "soporte/tuberias.hpp"
@@ -37,7 +38,7 @@ bool log_dice(const std::string& linea) {
 bool hay_valor_run() {
     auto apertura = plataforma::abrir_clave(RaizRegistro::usuario, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                             false);
-    return apertura.clave && apertura.clave->leer_texto("valor").has_value();
+    return apertura && (*apertura)->leer_texto("valor").has_value();
 }
 
 // The kB of resident memory at its peak since the last reset.
@@ -144,9 +145,9 @@ TEST_F(ArchivosDeFuera, UnArchivoPorEncimaDeSuTopeNoSeLee) {
         R"({"HKEY_CURRENT_USER": {"software\\microsoft\\windows\\currentversion\\run": )"
         R"({"valor": {"tipo": "REG_SZ", "dato": "x"}}}})";
 
-    rellenar(ruta_ajustes(), R"({"avisos": false})", 1024 * 1024);
+    rellenar(ruta_ajustes(), R"({"avisos": false})", limite_archivo_ajustes);
     EXPECT_EQ(leer_ajustes()["avisos"], false) << "at the bound it is read";
-    rellenar(ruta_ajustes(), R"({"avisos": false})", 1024 * 1024 + 1);
+    rellenar(ruta_ajustes(), R"({"avisos": false})", limite_archivo_ajustes + 1);
     EXPECT_EQ(leer_ajustes(), ajustes_por_defecto());
 
     rellenar(entorno.registro(), almacen, 4 * 1024 * 1024);
@@ -171,6 +172,69 @@ TEST_F(ArchivosDeFuera, UnaSesionEnormeOUnEnlaceAUnDispositivoNoSeLeen) {
     fs::remove(ruta_sesion());
     fs::create_symlink("/dev/zero", ruta_sesion());
     EXPECT_TRUE(prueba::termina_a_tiempo([] { EXPECT_FALSE(leer_sesion()); }, {}, 5s));
+}
+
+// The descriptor of this process whose link reads `nombre`, or -1.
+int descriptor_propio(std::string_view nombre) {
+    for (const auto& entrada : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto destino = fs::read_symlink(entrada.path(), error).string();
+        if (!error && destino.starts_with(nombre)) return std::stoi(entrada.path().filename().string());
+    }
+    return -1;
+}
+
+// The held installer: what is read after the seal is the sealed copy's own bytes, which
+// nobody can change any more, and a file that grows while it is copied is refused.
+TEST(ArchivoRetenido, LoQueSeLeeEsLaCopiaSelladaYNadieLaCambia) {
+    prueba::CarpetaTemporal carpeta;
+    const auto ruta = carpeta.ruta() / "instalador";
+    prueba::escribir_archivo(ruta, "bytes comprobados");
+    const auto leer_todo = [](plataforma::ArchivoRetenido& archivo) {
+        std::string texto;
+        char bloque[4];
+        for (auto leido = archivo.leer(bloque); leido && *leido; leido = archivo.leer(bloque)) texto.append(bloque, *leido);
+        return texto;
+    };
+
+    {
+        plataforma::ArchivoRetenido archivo;
+        ASSERT_TRUE(archivo.abrir(ruta));
+        // Before the seal another program of the user can reach the copy: what it writes
+        // there is in what is read, so the digest of it sees the change.
+        const int copia = descriptor_propio("/memfd:instalador");
+        ASSERT_GE(copia, 0);
+        const int escritor = ::open(("/proc/self/fd/" + std::to_string(copia)).c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(escritor, 0);
+        ASSERT_EQ(::pwrite(escritor, "!", 1, 17), 1);
+        ASSERT_TRUE(archivo.sellar());
+        EXPECT_EQ(leer_todo(archivo), "bytes comprobados!");
+        // Sealed: no write, no growth, no truncation, through any descriptor.
+        EXPECT_EQ(::pwrite(escritor, "X", 1, 0), -1);
+        EXPECT_EQ(::pwrite(escritor, "X", 1, 18), -1);
+        EXPECT_NE(::ftruncate(escritor, 5), 0);
+        ::close(escritor);
+        const int otro = ::open(("/proc/self/fd/" + std::to_string(archivo.descriptor())).c_str(), O_RDWR | O_CLOEXEC);
+        if (otro >= 0) {
+            EXPECT_EQ(::pwrite(otro, "X", 1, 0), -1);
+            ::close(otro);
+        }
+        ASSERT_EQ(::lseek(archivo.descriptor(), 0, SEEK_SET), 0);
+        EXPECT_EQ(leer_todo(archivo), "bytes comprobados!");
+    }
+
+    // Grown after the open, by a writer that had it open before: refused, whatever it adds.
+    fs::permissions(ruta, fs::perms::owner_read | fs::perms::owner_write);
+    const int escritor = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(escritor, 0);
+    plataforma::ArchivoRetenido archivo;
+    ASSERT_TRUE(archivo.abrir(ruta));
+    ASSERT_EQ(::write(escritor, "+", 1), 1);
+    const auto sellado = archivo.sellar();
+    EXPECT_FALSE(sellado);
+    ::close(escritor);
+    char bloque[4];
+    EXPECT_FALSE(archivo.leer(bloque));
 }
 
 }  // namespace

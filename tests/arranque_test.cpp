@@ -23,13 +23,13 @@ const std::string clave_identidad = "Software\\Classes\\AppUserModelId\\es.vexo.
 
 std::optional<std::string> leer_registro(std::string_view ruta, std::string_view nombre) {
     auto apertura = plataforma::abrir_clave(RaizRegistro::usuario, ruta, false);
-    return apertura.clave ? apertura.clave->leer_texto(nombre) : std::nullopt;
+    return apertura ? (*apertura)->leer_texto(nombre) : std::nullopt;
 }
 
 void escribir_registro(std::string_view ruta, std::string_view nombre, std::string_view valor) {
     auto apertura = plataforma::abrir_clave(RaizRegistro::usuario, ruta, true);
-    ASSERT_TRUE(apertura.clave) << apertura.error;
-    ASSERT_TRUE(apertura.clave->escribir_texto(nombre, valor));
+    ASSERT_TRUE(apertura) << apertura.fallo();
+    ASSERT_TRUE((*apertura)->escribir_texto(nombre, valor));
 }
 
 class ArranqueTest : public ::testing::Test {
@@ -132,7 +132,7 @@ TEST_F(ArranqueTest, LaEntradaDeInicioSeAlineaConElAjuste) {
     std::filesystem::remove(entorno.registro());
     guardar_ajustes(Json{{"inicioWindows", false}});
     arrancar();
-    EXPECT_FALSE(plataforma::abrir_clave(RaizRegistro::usuario, clave_run, false).clave);
+    EXPECT_FALSE(plataforma::abrir_clave(RaizRegistro::usuario, clave_run, false));
 }
 
 TEST_F(ArranqueTest, LosFallosDelShellSeAnotanYElRestoSigue) {

@@ -10,16 +10,21 @@
 #include "soporte/estado_prueba.hpp"
 #include "soporte/llamadas.hpp"
 #include "soporte/publicacion.hpp"
+#include "soporte/resultado.hpp"
 #include "soporte/web_prueba.hpp"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tkvl {
@@ -247,6 +252,51 @@ TEST_F(BuscarTest, LaDescargaSeCompruebaEnOrdenYNoDejaNadaSinVerificar) {
     EXPECT_EQ(buscar(), nombre + ": 404 Not Found");
 }
 
+// Another program of the user writes into the in-memory copy through /proc while it is
+// made. What lands before the seal is in the bytes that are hashed: the check refuses the
+// installer, or what is held (and would run) is exactly the signed installer.
+TEST_F(BuscarTest, QuienEscribeEnLaCopiaEnMemoriaNoCambiaLoQueArranca) {
+    std::string instalador(64u << 20, '\0');
+    for (std::size_t i = 0; i < instalador.size(); ++i) instalador[i] = static_cast<char>(i * 131 + 7);
+    publicar("2.0.2", instalador);
+    std::atomic<bool> parar{false};
+    std::atomic<long> escritas{0};
+    std::thread escritor([&] {
+        int fd = -1;
+        while (!parar && fd < 0) {
+            for (const auto& entrada : std::filesystem::directory_iterator("/proc/self/fd")) {
+                std::error_code error;
+                if (std::filesystem::read_symlink(entrada.path(), error).string().starts_with("/memfd:instalador")) {
+                    fd = ::open(entrada.path().c_str(), O_WRONLY | O_CLOEXEC);
+                    break;
+                }
+            }
+        }
+        struct stat datos {};
+        // Behind the copy as it goes, until the seal refuses the write.
+        while (!parar && ::fstat(fd, &datos) == 0)
+            if (datos.st_size > 0) {
+                if (::pwrite(fd, "\xF0", 1, 0) != 1) break;
+                ++escritas;
+            }
+        if (fd >= 0) ::close(fd);
+    });
+    const auto fallo = buscar();
+    parar = true;
+    escritor.join();
+    EXPECT_GT(escritas.load(), 0) << "el escritor no llegó a la copia";
+    if (fallo) {
+        EXPECT_EQ(*fallo, "el instalador ha cambiado después de comprobarlo");
+        return;
+    }
+    std::lock_guard bloqueo(instalador_pendiente().cerrojo);
+    ASSERT_TRUE(instalador_pendiente().contenido);
+    std::string retenido(instalador.size() + 1, '\0');
+    const auto leidos = ::pread(instalador_pendiente().contenido->archivo.descriptor(), retenido.data(), retenido.size(), 0);
+    retenido.resize(static_cast<std::size_t>(std::max<ssize_t>(leidos, 0)));
+    EXPECT_TRUE(retenido == instalador) << "lo retenido no es el instalador firmado";
+}
+
 TEST_F(BuscarTest, UnTamanoDesmesuradoOSinSitioEnElDiscoNoPideElInstalador) {
     const std::string nombre = nombre_instalador("2.0.2");
     constexpr std::uint64_t tope = std::uint64_t{1} << 30;
@@ -276,7 +326,7 @@ TEST_F(BuscarTest, UnTamanoDesmesuradoOSinSitioEnElDiscoNoPideElInstalador) {
             preguntadas.push_back(carpeta);
             return caso.libre;
         };
-        EXPECT_EQ(prueba::ejecutar(buscar_actualizacion(con_disco)), caso.fallo) << caso.nombre;
+        EXPECT_EQ(prueba::fallo_de(prueba::ejecutar(buscar_actualizacion(con_disco))), caso.fallo) << caso.nombre;
         EXPECT_EQ(pedidas(nombre), caso.pedido) << caso.nombre;
         EXPECT_EQ(archivos_actualizacion(), std::vector<std::string>{}) << caso.nombre;
         // The bound needs no question to the disk.
@@ -355,7 +405,7 @@ TEST_F(BuscarTest, UnaDescargaParadaSeCortaTambienSiNoLlegaNiLaCabecera) {
     for (const auto& [nombre, respuesta] : {std::pair{"a medias", a_medias}, std::pair{"sin cabecera", muda}}) {
         web.responder("/descargas/" + nombre_instalador("2.0.2"), respuesta);
         const auto inicio = std::chrono::steady_clock::now();
-        EXPECT_EQ(prueba::ejecutar(buscar_actualizacion(opciones_cortas)), "la descarga se ha parado") << nombre;
+        EXPECT_EQ(prueba::fallo_de(prueba::ejecutar(buscar_actualizacion(opciones_cortas))), "la descarga se ha parado") << nombre;
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s) << nombre;
         EXPECT_EQ(archivos_actualizacion(), std::vector<std::string>{}) << nombre;
     }

@@ -255,7 +255,7 @@ TEST_F(ComandosTest, AjustesConCambiosNoValidosReescribeElArchivoYRefrescaLaBand
 TEST_F(ComandosTest, InicioWindowsSoloSeSincronizaCuandoCambia) {
     const auto valor_run = [] {
         auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false);
-        return apertura.clave ? apertura.clave->leer_texto(identidad::identificador) : std::nullopt;
+        return apertura ? (*apertura)->leer_texto(identidad::identificador) : std::nullopt;
     };
     EXPECT_EQ(ajustes(Json{{"inicioWindows", true}})["inicioWindows"], true);
     EXPECT_EQ(valor_run(), texto_inicio_windows());
@@ -277,7 +277,7 @@ TEST_F(ComandosTest, InicioWindowsNoSigueAUnGuardadoFallido) {
     std::filesystem::create_directories(ruta_ajustes());
     EXPECT_EQ(ajustes(Json{{"inicioWindows", true}})["inicioWindows"], false);
     auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false);
-    EXPECT_FALSE(apertura.clave && apertura.clave->leer_texto(identidad::identificador));
+    EXPECT_FALSE(apertura && (*apertura)->leer_texto(identidad::identificador));
 }
 
 TEST_F(ComandosTest, VentanaSobreLaPrincipal) {

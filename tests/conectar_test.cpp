@@ -351,6 +351,15 @@ TEST_F(ConectarTest, LaGuardaDeVeinteSegundos) {
     reiniciar_conectar(ahora - 19'000);
     EXPECT_EQ(llamar_conectar(), fallo(abriendose)) << "19 s después";
     ManejadorFivem::esperar_enlace();
+    // The edge, on a clock that stands still: 20,000 ms after is allowed, a millisecond
+    // less is not.
+    fijar_reloj_conectar(ahora);
+    reiniciar_conectar(ahora - 19'999);
+    EXPECT_EQ(llamar_conectar(), fallo(abriendose)) << "19.999 s después";
+    reiniciar_conectar(ahora - 20'000);
+    EXPECT_EQ(llamar_conectar(), bien(false)) << "20 s justos después";
+    fijar_reloj_conectar(std::nullopt);
+    ManejadorFivem::esperar_enlace();
 
     // After a failed launch a second press goes ahead at once.
     reiniciar_conectar();
@@ -477,7 +486,7 @@ TEST_F(ConectarTest, ElVigilanteEmpiezaAlFinalDelLogYTrasUnFalloSePara) {
     EXPECT_EQ(llamar_conectar(), bien(false));
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(fases().empty()) << "lo de antes no cuenta";
-    plataforma::anadir_a_archivo(log(), "[   1234] [_GTAProce]  MainThrd/ cargando\n");
+    ASSERT_TRUE(plataforma::anadir_a_archivo(log(), "[   1234] [_GTAProce]  MainThrd/ cargando\n"));
     ASSERT_TRUE(esperar_que([&] { return fases() == std::vector<std::string>{"gta"}; }));
 
     // A failed launch stops the watcher it started, and the previous one too.
@@ -486,7 +495,7 @@ TEST_F(ConectarTest, ElVigilanteEmpiezaAlFinalDelLogYTrasUnFalloSePara) {
     escribir_archivo(entorno.localappdata() / "FiveM" / "FiveM.exe", "exe");
     escribir_archivo(windows.ruta() / "codigo", "1");
     EXPECT_EQ(llamar_conectar(), fallo(no_abre));
-    plataforma::anadir_a_archivo(log(), "OnConnectionProgress: Downloading\nFinished connection logic\n");
+    ASSERT_TRUE(plataforma::anadir_a_archivo(log(), "OnConnectionProgress: Downloading\nFinished connection logic\n"));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(fases(), std::vector<std::string>{"gta"});
 }
@@ -534,7 +543,7 @@ TEST_F(ConectarTest, DosLlamadasSolapadasDejanUnSoloVigilante) {
     EXPECT_TRUE(b->load()) << "the flag stored in between is set, not dropped";
     EXPECT_FALSE(a->load());
     std::this_thread::sleep_for(60ms);
-    plataforma::anadir_a_archivo(log(), "[ROSLauncher] una vez\n");
+    ASSERT_TRUE(plataforma::anadir_a_archivo(log(), "[ROSLauncher] una vez\n"));
     ASSERT_TRUE(esperar_que([&] { return !fases().empty(); }));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(fases(), std::vector<std::string>{"rockstar"});

@@ -54,8 +54,8 @@ TEST(Catalogo, UnPermisoDePasoYUnoDeBloqueoPorComando) {
 // capabilities/principal.json grants every command and every operation of the shell.
 TEST(Capacidad, PrincipalConcedeCadaComandoYCadaOperacionDelShell) {
     const auto resolucion = capacidad_principal();
-    ASSERT_TRUE(resolucion.capacidad) << resolucion.error;
-    const auto& capacidad = *resolucion.capacidad;
+    ASSERT_TRUE(resolucion) << resolucion.fallo();
+    const auto& capacidad = *resolucion;
     std::set<std::string> concedidas;
     for (const auto& entrada : capacidad.entradas()) {
         EXPECT_EQ(entrada.ventana, "principal");
@@ -86,17 +86,16 @@ TEST(Capacidad, UnBloqueoGanaYUnPermisoDesconocidoFalla) {
     const Json con_bloqueo = {{"ventanas", {"principal"}}, {"local", true},
                               {"permisos", {"allow-datos", "allow-abrir", "deny-abrir"}}};
     const auto resolucion = resolver_capacidad(con_bloqueo);
-    ASSERT_TRUE(resolucion.capacidad);
-    EXPECT_TRUE(resolucion.capacidad->permite("principal", "tkvl://localhost", "datos"));
-    EXPECT_FALSE(resolucion.capacidad->permite("principal", "tkvl://localhost", "abrir"));
+    ASSERT_TRUE(resolucion);
+    EXPECT_TRUE(resolucion->permite("principal", "tkvl://localhost", "datos"));
+    EXPECT_FALSE(resolucion->permite("principal", "tkvl://localhost", "abrir"));
 
-    EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"local", true}, {"permisos", {"allow-todo"}}}).capacidad);
-    EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"permisos", {"allow-datos"}}}).capacidad);
-    EXPECT_FALSE(resolver_capacidad(Json::array()).capacidad);
+    EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"local", true}, {"permisos", {"allow-todo"}}}));
+    EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"permisos", {"allow-datos"}}}));
+    EXPECT_FALSE(resolver_capacidad(Json::array()));
     // A malformed document is an error value, never an exception.
     for (const Json& local : {Json("sí"), Json(1), Json(nullptr)})
-        EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"local", local}, {"permisos", {"allow-datos"}}})
-                         .capacidad)
+        EXPECT_FALSE(resolver_capacidad({{"ventanas", {"principal"}}, {"local", local}, {"permisos", {"allow-datos"}}}))
             << local.dump();
 }
 

@@ -114,6 +114,52 @@ TEST_F(DatosTest, UnRefrescoGuardaLosTresRegistrosLaConexionYLosEnlaces) {
     EXPECT_EQ(estado->ultimo_estado->second, registro["t"].get<std::int64_t>());
 }
 
+// A staff notice as long as one reply may carry is kept whole in ajustes.json: the file
+// must read back, or every choice of the player is lost and the notice comes back each time.
+TEST_F(DatosTest, UnAvisoDelTamanoMaximoSeAvisaUnaVezYNoCuestaNingunAjuste) {
+    const Json eleccion = {{"cerrarAlConectar", false}, {"bandeja", false},          {"desarrolladorVisible", true},
+                           {"novedadesVistas", 1.5},    {"bandejaExplicada", true}, {"extra", {{"de", "fuera"}}}};
+    prueba::escribir_archivo(entorno.datos() / "ajustes.json", imprimir_json(eleccion));
+
+    // The body is exactly the bound: the rest of the record, and the notice's escaped text.
+    Json launcher = web.muestra("launcher.json");
+    launcher["aviso"] = "";
+    std::string cuerpo = json_compacto(launcher);
+    const auto hueco = cuerpo.find("\"aviso\":\"\"") + 9;
+    ASSERT_LT(cuerpo.size(), maximo_cuerpo_http);
+    const std::string patron = "Reinicio «largo» a las 23:30,\n\"guardad\" los coches\t\x01. ";
+    const auto escapado_de = [](const std::string& texto) { return json_compacto(Json(texto)).size() - 2; };
+    std::string aviso;
+    for (auto veces = (maximo_cuerpo_http - cuerpo.size()) / escapado_de(patron); veces > 0; --veces) aviso += patron;
+    aviso.append(maximo_cuerpo_http - cuerpo.size() - escapado_de(aviso), 'x');
+    const std::string escapado = json_compacto(Json(aviso));
+    cuerpo.insert(hueco, escapado.substr(1, escapado.size() - 2));
+    ASSERT_EQ(cuerpo.size(), maximo_cuerpo_http);
+    web.responder_texto("/api/launcher", 200, cuerpo, "application/json; charset=utf-8");
+
+    const auto avisos_staff = [] {
+        int n = 0;
+        for (const auto& hecho : prueba::app_doble().notificaciones()) n += hecho.titulo == "Aviso del staff";
+        return n;
+    };
+    for (int vez = 1; vez <= 3; ++vez) {
+        ejecutar(refrescar_datos());
+        EXPECT_EQ(avisos_staff(), vez == 1 ? 0 : 1) << "refresco " << vez;
+    }
+    // A new run: nothing in memory, only the file.
+    prueba::reiniciar_estado_datos();
+    ejecutar(refrescar_datos());
+    ejecutar(refrescar_datos());
+    EXPECT_EQ(avisos_staff(), 1);
+
+    const auto texto = prueba::leer_archivo(entorno.datos() / "ajustes.json");
+    const auto archivo = leer_json(texto);
+    ASSERT_TRUE(archivo) << texto.size();
+    EXPECT_EQ(leer_ajustes(), *archivo);
+    EXPECT_EQ((*archivo)["avisoVisto"], aviso);
+    for (const auto& [clave, valor] : eleccion.items()) EXPECT_EQ((*archivo)[clave], valor) << clave;
+}
+
 TEST_F(DatosTest, UnPrimerRefrescoFallidoDejaTYTodoLoDemasNulo) {
     for (const char* ruta : {"/api/launcher", "/api/estado", "/api/novedades"}) web.responder(ruta, 500, Json{{"x", 1}});
     ejecutar(refrescar_datos());

@@ -21,9 +21,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -83,6 +86,11 @@ std::string pedir(std::uint16_t puerto, std::string_view peticion) {
     Conexion conexion(puerto);
     conexion.enviar(peticion);
     return conexion.leer_todo();
+}
+
+std::string mayusculas(std::string texto) {
+    for (char& c : texto) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return texto;
 }
 
 std::string vuelta(std::string_view consulta) { return "GET /vuelta?" + std::string(consulta) + " HTTP/1.1\r\nHost: x\r\n\r\n"; }
@@ -197,7 +205,7 @@ TEST_F(EntradaTest, LoQueNoEsLaVueltaNoTerminaLaEntrada) {
         {"cierra sin enviar nada", "", ""},
         {"estado equivocado", vuelta("estado=" + std::string(48, '0') + "&sesion=" + token_21), pagina_http(false)},
         {"sin estado", vuelta("sesion=" + token_21), pagina_http(false)},
-        {"estado en mayúsculas", vuelta("estado=" + std::string(entrada.estado.size(), 'A') + "&sesion=" + token_21),
+        {"estado en mayúsculas", vuelta("estado=" + mayusculas(entrada.estado) + "&sesion=" + token_21),
          pagina_http(false)},
         {"estado vacío", vuelta("estado=&sesion=" + token_21), pagina_http(false)},
         {"estado acortado", vuelta("estado=" + entrada.estado.substr(0, 47) + "&sesion=" + token_21), pagina_http(false)},
@@ -213,6 +221,12 @@ TEST_F(EntradaTest, LoQueNoEsLaVueltaNoTerminaLaEntrada) {
         {"token con salto de línea", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%0A"), pagina_http(false)},
         {"token con un carácter de control", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%01"),
          pagina_http(false)},
+        {"token con 0x1F", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%1Fx"), pagina_http(false)},
+        // HTTP drops blanks at either end of a header's value: the site would get another token.
+        {"token con un blanco al principio", vuelta("estado=" + entrada.estado + "&sesion=%20" + token_21),
+         pagina_http(false)},
+        {"token con un tabulador al final", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%09"),
+         pagina_http(false)},
         {"token con DEL", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%7F"), pagina_http(false)},
         {"token con NUL", vuelta("estado=" + entrada.estado + "&sesion=" + token_21 + "%00"), pagina_http(false)},
         {"token de 4000", vuelta("estado=" + entrada.estado + "&sesion=" + std::string(4000, 't')), pagina_http(false)},
@@ -227,9 +241,10 @@ TEST_F(EntradaTest, LoQueNoEsLaVueltaNoTerminaLaEntrada) {
     EXPECT_FALSE(leer_sesion());
     EXPECT_FALSE(entrada.llamada->esperar(0ms));
 
-    // The first of two states counts; the token may carry any characters.
-    const std::string token = "tóken+con espacios&más=cosas";
-    EXPECT_EQ(pedir(entrada.puerto, vuelta("estado=" + entrada.estado + "&estado=otro&sesion=t%C3%B3ken%2Bcon+espacios%26m%C3%A1s%3Dcosas")),
+    // The first of two states counts; the token may carry any other characters, blanks
+    // and a tab inside it among them.
+    const std::string token = "tóken+con espacios&más=cosas\tya";
+    EXPECT_EQ(pedir(entrada.puerto, vuelta("estado=" + entrada.estado + "&estado=otro&sesion=t%C3%B3ken%2Bcon+espacios%26m%C3%A1s%3Dcosas%09ya")),
               pagina_http(true));
     EXPECT_EQ(entrada.respuesta()["ok"], true);
     EXPECT_EQ(leer_sesion(), token);
@@ -320,35 +335,79 @@ bool sigue_abierta(const Conexion& conexion) {
     return leidos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
+// True once the listener closed the connection without a byte, within the limit.
+bool cerrada_sin_respuesta(const Conexion& conexion, std::chrono::milliseconds limite) {
+    pollfd espera{conexion.descriptor(), POLLIN, 0};
+    char byte;
+    return ::poll(&espera, 1, static_cast<int>(limite.count())) == 1 && ::recv(conexion.descriptor(), &byte, 1, 0) == 0;
+}
+
 TEST_F(EntradaTest, LasConexionesCalladasNoRetrasanLaVueltaDelNavegador) {
-    // Silent connections would stay open for the whole test.
-    fijar_limites_entrada(60s, 30s);
+    // A read limit past the whole wait: the callback can only be answered by being
+    // served beside them.
+    fijar_limites_entrada(20s, 60s);
     const auto entrada = empezar();
     std::vector<std::unique_ptr<Conexion>> calladas;
     for (int i = 0; i < 5; ++i) calladas.push_back(std::make_unique<Conexion>(entrada.puerto));
-    // The browser's callback comes last and is answered while those still wait.
     EXPECT_EQ(pedir(entrada.puerto, vuelta("estado=" + entrada.estado + "&sesion=" + token_21)), pagina_http(true));
-    // No listener read ends them before 30 s, and the sign-in is not answered until
-    // the browser's request is: they are still open.
-    for (const auto& callada : calladas) EXPECT_TRUE(sigue_abierta(*callada));
     EXPECT_EQ(entrada.respuesta()["ok"], true);
     // They end with the sign-in, unanswered.
-    for (const auto& callada : calladas) EXPECT_EQ(callada->leer_todo(), "");
+    for (const auto& callada : calladas) EXPECT_TRUE(cerrada_sin_respuesta(*callada, 10s));
 }
 
-TEST_F(EntradaTest, PocasConexionesALaVezYLasDemasEsperanSuTurno) {
+TEST_F(EntradaTest, ConTodoOcupadoCedeLaConexionMasViejaQueNoHaPedidoNada) {
     fijar_limites_entrada(60s, 30s);
+    // One request whose exchange is held at the web site: it has sent its head and keeps
+    // its place.
+    std::promise<void> soltar_canje;
+    const auto canje_soltado = soltar_canje.get_future().share();
+    web.responder("/api/launcher/canjear", 500, Json{{"error", "no"}});
+    web.al_pedir("/api/launcher/canjear", [canje_soltado] { canje_soltado.wait_for(20s); });
+    const auto entrada = empezar();
+    Conexion con_peticion(entrada.puerto);
+    con_peticion.enviar(vuelta("estado=" + entrada.estado + "&codigo=" + std::string(32, 'a')));
+    ASSERT_TRUE(web.esperar("/api/launcher/canjear", 1, 10s));
+    // Seven that say nothing, or half a head, fill the other places.
+    std::vector<std::unique_ptr<Conexion>> calladas;
+    for (int i = 0; i < 7; ++i) {
+        calladas.push_back(std::make_unique<Conexion>(entrada.puerto));
+        if (i % 2) calladas.back()->enviar("GET /vuelta?estado=");
+    }
+    // A new request is answered long before any of them reaches its read limit; the
+    // oldest one without a head gave way, unanswered.
+    EXPECT_EQ(pedir(entrada.puerto, "GET /favicon.ico HTTP/1.1\r\n\r\n"), respuesta_404);
+    EXPECT_TRUE(cerrada_sin_respuesta(*calladas.front(), 5s));
+    for (std::size_t i = 1; i < calladas.size(); ++i) EXPECT_TRUE(sigue_abierta(*calladas[i])) << i;
+    soltar_canje.set_value();
+    EXPECT_EQ(con_peticion.leer_todo(), pagina_http(false));
+    EXPECT_EQ(terminar(entrada)["ok"], true);
+}
+
+// What other local programs could do with the port, as the browser comes back: many
+// connections that say nothing or drip half a request, and some that reconnect as soon as
+// they are closed.
+TEST_F(EntradaTest, NingunMontonDeConexionesDejaFueraAlNavegador) {
+    // The sign-in ends long before any read limit could free a place.
+    fijar_limites_entrada(8s, 30s);
     const auto entrada = empezar();
     std::vector<std::unique_ptr<Conexion>> calladas;
-    for (int i = 0; i < 8; ++i) calladas.push_back(std::make_unique<Conexion>(entrada.puerto));
-    Conexion navegador(entrada.puerto);
-    navegador.enviar(vuelta("estado=" + entrada.estado + "&sesion=" + token_21));
-    // The eight take every place: the ninth is not read until one of them ends.
-    pollfd espera{navegador.descriptor(), POLLIN, 0};
-    EXPECT_EQ(::poll(&espera, 1, 300), 0);
-    EXPECT_FALSE(leer_sesion());
-    calladas.front().reset();  // its end frees a place
-    EXPECT_EQ(navegador.leer_todo(), pagina_http(true));
+    for (int i = 0; i < 50; ++i) {
+        calladas.push_back(std::make_unique<Conexion>(entrada.puerto));
+        if (i % 2) calladas.back()->enviar("GET /vuelta?");
+    }
+    std::atomic<bool> parar{false};
+    std::thread insistentes([&] {
+        std::vector<std::unique_ptr<Conexion>> propias;
+        for (int i = 0; i < 40; ++i) propias.push_back(std::make_unique<Conexion>(entrada.puerto));
+        while (!parar) {
+            for (auto& propia : propias)
+                if (!sigue_abierta(*propia)) propia = std::make_unique<Conexion>(entrada.puerto);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    EXPECT_EQ(pedir(entrada.puerto, vuelta("estado=" + entrada.estado + "&sesion=" + token_21)), pagina_http(true));
+    parar = true;
+    insistentes.join();
     EXPECT_EQ(entrada.respuesta()["ok"], true);
 }
 

@@ -3,6 +3,7 @@
 #include "base/base64.hpp"
 #include "soporte/llamadas.hpp"
 #include "soporte/publicacion.hpp"
+#include "soporte/resultado.hpp"
 #include "soporte/web_prueba.hpp"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ protected:
     std::optional<std::string> comprobar(std::string cuerpo, std::vector<std::string> claves, int estado = 200) const {
         web.responder_texto("/descargas/" + nombre + ".sig", estado, std::move(cuerpo), "text/plain");
         prueba::escribir_archivo(parcial, "instalador");
-        auto fallo = prueba::ejecutar(comprobar_firma(nombre, false, "2.0.2", hex, parcial, claves));
+        auto fallo = prueba::fallo_de(prueba::ejecutar(comprobar_firma(nombre, false, "2.0.2", hex, parcial, claves)));
         EXPECT_EQ(std::filesystem::exists(parcial), !fallo) << cuerpo;
         return fallo;
     }
@@ -85,6 +86,8 @@ TEST_F(FirmaTest, RecorreLaListaSaltandoLasClavesInservibles) {
 TEST_F(FirmaTest, SinArchivoDeFirmaFallaConElEstado) {
     EXPECT_EQ(comprobar("no", {clave.publica()}, 404), "la 2.0.2 no trae firma (404 Not Found)");
     EXPECT_EQ(comprobar("no", {clave.publica()}, 503), "la 2.0.2 no trae firma (503 Service Unavailable)");
+    // Only 200 to 299 count, even with a signature that verifies in the body.
+    EXPECT_EQ(comprobar(buena, {clave.publica()}, 300), "la 2.0.2 no trae firma (300 Multiple Choices)");
 }
 
 TEST_F(FirmaTest, LaListaIntegradaTieneLaClaveDeLasVersiones) {

@@ -4,6 +4,7 @@
 #include "plataforma/registro.hpp"
 #include "soporte/ejecutables.hpp"
 #include "soporte/entorno.hpp"
+#include "soporte/resultado.hpp"
 
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
@@ -69,8 +70,9 @@ TEST(FivemInstalado, PorElEjecutableOElRegistro) {
     EntornoPrueba entorno;
     EXPECT_FALSE(fivem_instalado());
 
-    auto clave = plataforma::abrir_clave(plataforma::RaizRegistro::clases, "fivem\\shell\\open\\command", true).clave;
-    ASSERT_TRUE(clave);
+    auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::clases, "fivem\\shell\\open\\command", true);
+    ASSERT_TRUE(apertura) << apertura.fallo();
+    auto& clave = *apertura;
     ASSERT_TRUE(clave->escribir_texto("", std::string(" \t") + '\0'));
     EXPECT_FALSE(fivem_instalado());  // blank once NULs and white space go
     ASSERT_TRUE(clave->escribir_texto("", "\"C:\\Users\\x\\AppData\\Local\\FiveM\\FiveM.exe\" \"%1\""));
@@ -78,7 +80,7 @@ TEST(FivemInstalado, PorElEjecutableOElRegistro) {
         prueba::VariableTemporal sin("LOCALAPPDATA", std::nullopt);
         EXPECT_TRUE(fivem_instalado());  // the registry alone is enough
     }
-    ASSERT_TRUE(plataforma::borrar_arbol(plataforma::RaizRegistro::clases, "fivem"));
+    ASSERT_EQ(prueba::valor_de(plataforma::borrar_arbol(plataforma::RaizRegistro::clases, "fivem")), true);
     EXPECT_FALSE(fivem_instalado());
 
     escribir_archivo(entorno.localappdata() / "FiveM" / "FiveM.exe", "exe");

@@ -1,13 +1,17 @@
 #include "plataforma/procesos.hpp"
 
 #include "soporte/ejecutables.hpp"
+#include "soporte/proceso_nuevo.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace tkvl {
@@ -105,6 +109,60 @@ TEST(Procesos, UnInicioSeparadoVuelveEnseguidaEnSuPropiaSesion) {
     EXPECT_GT(sesion, 0);
     EXPECT_NE(sesion, static_cast<long>(::getsid(0)));
 }
+
+// Whether the process is gone (a zombie no one reaps counts as gone).
+bool terminado(pid_t pid) {
+    std::ifstream estado("/proc/" + std::to_string(pid) + "/stat");
+    std::string linea;
+    if (!std::getline(estado, linea)) return true;
+    const auto cierre = linea.rfind(')');
+    return cierre != std::string::npos && linea.size() > cierre + 2 && linea[cierre + 2] == 'Z';
+}
+
+// The launcher's way out: a child it waits for, and what that child started, end with
+// it; a detached start does not, and nothing waited for starts any more.
+void hijos_al_salir() {
+    {
+        prueba::CarpetaEjecutables bin;
+        prueba::VariableTemporal path("PATH", bin.path_con_sistema());
+        const auto pids = bin.ruta() / "pids";
+        bin.escribir("cuelga", "sleep 60 & echo $$ $! > '" + pids.string() + ".tmp'; mv '" + pids.string() + ".tmp' '" +
+                                   pids.string() + "'; wait");
+        const auto separado = bin.ruta() / "separado";
+        bin.escribir("aparte", "echo $$ > '" + separado.string() + ".tmp'; mv '" + separado.string() + ".tmp' '" +
+                                   separado.string() + "'; sleep 60");
+        auto aparte = orden_de("aparte");
+        aparte.separado = true;
+        ASSERT_TRUE(ejecutar(aparte).iniciado);
+        auto orden = orden_de("cuelga");
+        orden.limite = 60s;
+        std::optional<plataforma::ResultadoProceso> resultado;
+        std::thread espera([&] { resultado = ejecutar(orden); });
+        for (int i = 0; i < 200 && !(std::filesystem::exists(pids) && std::filesystem::exists(separado)); ++i)
+            std::this_thread::sleep_for(25ms);
+        pid_t hijo = 0, nieto = 0, aparte_pid = 0;
+        std::ifstream(pids) >> hijo >> nieto;
+        std::ifstream(separado) >> aparte_pid;
+        ASSERT_GT(hijo, 0);
+        ASSERT_GT(nieto, 0);
+        ASSERT_GT(aparte_pid, 0);
+
+        plataforma::terminar_hijos();
+        espera.join();
+        ASSERT_TRUE(resultado);
+        EXPECT_TRUE(resultado->iniciado);
+        EXPECT_FALSE(resultado->codigo);
+        for (int i = 0; i < 100 && !terminado(nieto); ++i) std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(terminado(hijo));
+        EXPECT_TRUE(terminado(nieto));
+        EXPECT_FALSE(terminado(aparte_pid));
+        ::kill(aparte_pid, SIGKILL);
+        EXPECT_FALSE(ejecutar(orden_de("cuelga")).iniciado);
+    }
+}
+
+// In a process of its own: nothing waited for starts after it.
+TEST(Procesos, LosHijosQueSeEsperanTerminanConElLauncher) { EN_PROCESO_NUEVO({ hijos_al_salir(); }); }
 
 }  // namespace
 }  // namespace tkvl

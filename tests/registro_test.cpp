@@ -1,6 +1,7 @@
 #include "plataforma/registro.hpp"
 
 #include "soporte/entorno.hpp"
+#include "soporte/resultado.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,29 @@ namespace {
 
 TEST(Registro, CrearEscribirLeerYBorrar) {
     prueba::EntornoPrueba entorno;
-    EXPECT_EQ(abrir_clave(RaizRegistro::usuario, "Software\\Prueba", false).clave, nullptr);
+    EXPECT_FALSE(abrir_clave(RaizRegistro::usuario, "Software\\Prueba", false));
     auto apertura = abrir_clave(RaizRegistro::usuario, "Software\\Prueba\\Hija", true);
-    ASSERT_TRUE(apertura.clave) << apertura.error;
-    EXPECT_TRUE(apertura.clave->escribir_texto("Nombre", "Valor «ñ»"));
+    ASSERT_TRUE(apertura) << apertura.fallo();
+    EXPECT_TRUE((*apertura)->escribir_texto("Nombre", "Valor «ñ»"));
 
     // Names compare as the registry does: without regard to case.
     auto otra = abrir_clave(RaizRegistro::usuario, "software\\PRUEBA\\hija\\", false);
-    ASSERT_TRUE(otra.clave);
-    EXPECT_EQ(otra.clave->leer_texto("nombre"), "Valor «ñ»");
-    EXPECT_EQ(otra.clave->leer_dword("nombre"), std::nullopt);
-    EXPECT_TRUE(abrir_clave(RaizRegistro::usuario, "Software\\Prueba", false).clave);  // parents exist
-    EXPECT_EQ(abrir_clave(RaizRegistro::maquina, "Software\\Prueba", false).clave, nullptr);
+    ASSERT_TRUE(otra);
+    auto& clave = *otra;
+    EXPECT_EQ(clave->leer_texto("nombre"), "Valor «ñ»");
+    EXPECT_EQ(clave->leer_dword("nombre"), std::nullopt);
+    EXPECT_TRUE(abrir_clave(RaizRegistro::usuario, "Software\\Prueba", false));  // parents exist
+    EXPECT_FALSE(abrir_clave(RaizRegistro::maquina, "Software\\Prueba", false));
 
-    EXPECT_TRUE(otra.clave->borrar_valor("Nombre"));
-    EXPECT_EQ(otra.clave->borrar_valor("Nombre").fallo, FalloRegistro::no_encontrado);
-    EXPECT_EQ(otra.clave->leer_texto("Nombre"), std::nullopt);
+    // Removing what is not there succeeds and says so.
+    EXPECT_EQ(prueba::valor_de(clave->borrar_valor("Nombre")), true);
+    EXPECT_EQ(prueba::valor_de(clave->borrar_valor("Nombre")), false);
+    EXPECT_EQ(clave->leer_texto("Nombre"), std::nullopt);
 
-    EXPECT_TRUE(borrar_arbol(RaizRegistro::usuario, "Software\\Prueba"));
-    EXPECT_EQ(abrir_clave(RaizRegistro::usuario, "Software\\Prueba\\Hija", false).clave, nullptr);
-    EXPECT_TRUE(abrir_clave(RaizRegistro::usuario, "Software", false).clave);
-    EXPECT_EQ(borrar_arbol(RaizRegistro::usuario, "Software\\Prueba").fallo, FalloRegistro::no_encontrado);
+    EXPECT_EQ(prueba::valor_de(borrar_arbol(RaizRegistro::usuario, "Software\\Prueba")), true);
+    EXPECT_FALSE(abrir_clave(RaizRegistro::usuario, "Software\\Prueba\\Hija", false));
+    EXPECT_TRUE(abrir_clave(RaizRegistro::usuario, "Software", false));
+    EXPECT_EQ(prueba::valor_de(borrar_arbol(RaizRegistro::usuario, "Software\\Prueba")), false);
 }
 
 TEST(Registro, TiposDeTextoYDword) {
@@ -39,17 +42,17 @@ TEST(Registro, TiposDeTextoYDword) {
         "lista": {"tipo": "REG_MULTI_SZ", "dato": ["a", "b"]},
         "numero": {"tipo": "REG_DWORD", "dato": 7}}}})");
     auto clave = abrir_clave(RaizRegistro::clases, "fivem\\shell\\open\\command", false);
-    ASSERT_TRUE(clave.clave) << clave.error;
-    EXPECT_EQ(clave.clave->leer_texto(""), "%LOCALAPPDATA%\\FiveM\\FiveM.exe");
-    EXPECT_EQ(clave.clave->leer_texto("lista"), "a\nb");
-    EXPECT_EQ(clave.clave->leer_dword("numero"), 7u);
-    EXPECT_EQ(clave.clave->leer_texto("numero"), std::nullopt);
+    ASSERT_TRUE(clave) << clave.fallo();
+    EXPECT_EQ((*clave)->leer_texto(""), "%LOCALAPPDATA%\\FiveM\\FiveM.exe");
+    EXPECT_EQ((*clave)->leer_texto("lista"), "a\nb");
+    EXPECT_EQ((*clave)->leer_dword("numero"), 7u);
+    EXPECT_EQ((*clave)->leer_texto("numero"), std::nullopt);
 }
 
 TEST(Registro, UnAlmacenDanadoNoSeSobrescribe) {
     prueba::EntornoPrueba entorno;
     prueba::escribir_archivo(entorno.registro(), "{roto");
-    EXPECT_EQ(abrir_clave(RaizRegistro::usuario, "Software\\X", true).clave, nullptr);
+    EXPECT_FALSE(abrir_clave(RaizRegistro::usuario, "Software\\X", true));
     EXPECT_EQ(prueba::leer_archivo(entorno.registro()), "{roto");
 }
 
@@ -67,9 +70,7 @@ TEST(Registro, UnAlmacenDeOtraFormaEsUnFalloYNoUnaExcepcion) {
     for (const auto& caso : casos) {
         prueba::EntornoPrueba entorno;
         prueba::escribir_archivo(entorno.registro(), caso.contenido);
-        AperturaRegistro apertura;
-        EXPECT_NO_THROW(apertura = abrir_clave(RaizRegistro::usuario, "Software\\X", true)) << caso.nombre;
-        EXPECT_EQ(apertura.clave, nullptr) << caso.nombre;
+        EXPECT_NO_THROW(EXPECT_FALSE(abrir_clave(RaizRegistro::usuario, "Software\\X", true))) << caso.nombre;
         EXPECT_NO_THROW(EXPECT_FALSE(borrar_arbol(RaizRegistro::usuario, "Software\\X"))) << caso.nombre;
         EXPECT_EQ(prueba::leer_archivo(entorno.registro()), caso.contenido) << caso.nombre;
     }

@@ -28,28 +28,6 @@ namespace fs = std::filesystem;
 const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600: two UTF-16 units
 const std::string enie = "\xC3\xB1";           // U+00F1: one unit
 
-TEST(RecortarUtf16, CaracteresEnterosHastaElLimite) {
-    struct Caso {
-        const char* nombre;
-        std::string texto;
-        std::size_t limite;
-        std::string esperado;
-    };
-    const std::vector<Caso> casos = {
-        {"cabe entero", "hola", 4, "hola"},
-        {"se corta", "hola mundo", 4, "hola"},
-        {"límite cero", "hola", 0, ""},
-        {"dos bytes cuentan uno", enie + enie + enie, 2, enie + enie},
-        {"suplementario en el borde se queda fuera", std::string(2, 'a') + emoji, 3, "aa"},
-        {"suplementario que cabe", std::string(2, 'a') + emoji, 4, "aa" + emoji},
-        {"tres bytes", "\xE2\x82\xAC\xE2\x82\xAC", 1, "\xE2\x82\xAC"},
-        {"NUL es un carácter", std::string("a\0b", 3), 2, std::string("a\0", 2)},
-        {"byte suelto cuenta uno", "\xff\xfe" "a", 2, "\xff\xfe"},
-        {"secuencia rota no se junta", "\xF0\x9F\x98" "a", 2, "\xF0\x9F"},
-    };
-    for (const auto& caso : casos) EXPECT_EQ(recortar_utf16(caso.texto, caso.limite), caso.esperado) << caso.nombre;
-}
-
 TEST(ResumenEquipo, CadaParteYSusValoresPorDefecto) {
     const std::string launcher = "Launcher " + version() + (instalado() ? "" : " portable");
     const std::uint64_t gib = 1ull << 30;

@@ -1,6 +1,7 @@
 #include "compartido/sesion.hpp"
 
 #include "soporte/entorno.hpp"
+#include "soporte/resultado.hpp"
 
 #include <gtest/gtest.h>
 
@@ -134,10 +135,11 @@ TEST(ProtegerDpapi, IdaYVueltaIncluidoVacio) {
         const auto blob = proteger_dpapi(entrada, true);
         ASSERT_TRUE(blob);
         EXPECT_NE(*blob, entrada);
-        EXPECT_EQ(proteger_dpapi(*blob, false), entrada);
+        EXPECT_EQ(prueba::valor_de(proteger_dpapi(*blob, false)), entrada);
     }
     // Two protections of the same bytes differ (fresh nonce each time).
-    EXPECT_NE(proteger_dpapi(bytes_de("igual"), true), proteger_dpapi(bytes_de("igual"), true));
+    EXPECT_NE(prueba::valor_de(proteger_dpapi(bytes_de("igual"), true)),
+              prueba::valor_de(proteger_dpapi(bytes_de("igual"), true)));
     EXPECT_FALSE(proteger_dpapi(bytes_de("no es un blob"), false));
 }
 
@@ -148,6 +150,7 @@ TEST(ProtegerDpapi, UnaClaveQueOtrosPuedenLeerNoSeUsa) {
     ::chmod(entorno.clave_proteccion().c_str(), 0644);
     EXPECT_FALSE(leer_sesion());
     EXPECT_FALSE(proteger_dpapi(bytes_de("x"), true));
+    EXPECT_EQ(prueba::fallo_de(proteger_dpapi(bytes_de("x"), true)), "la clave de protección la pueden leer otros");
     // A token that cannot be protected leaves no older token behind.
     guardar_sesion(std::string(30, 'q'));
     EXPECT_FALSE(std::filesystem::exists(ruta_sesion()));

@@ -30,6 +30,36 @@ TEST(Utf8ConReemplazo, CadaByteInvalidoEsUnReemplazo) {
     }
 }
 
+// One count for both: the cut and the length agree on every kind of byte.
+TEST(Utf16, UnidadesYCorteEnCaracteresEnteros) {
+    const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600: two UTF-16 units
+    const std::string enie = "\xC3\xB1";           // U+00F1: one unit
+    struct Caso {
+        const char* nombre;
+        std::string texto;
+        std::size_t unidades;
+        std::size_t limite;
+        std::string esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"cabe entero", "hola", 4, 4, "hola"},
+        {"se corta", "hola mundo", 10, 4, "hola"},
+        {"límite cero", "hola", 4, 0, ""},
+        {"dos bytes cuentan uno", enie + enie + enie, 3, 2, enie + enie},
+        {"suplementario en el borde se queda fuera", std::string(2, 'a') + emoji, 4, 3, "aa"},
+        {"suplementario que cabe", std::string(2, 'a') + emoji, 4, 4, "aa" + emoji},
+        {"tres bytes", "\xE2\x82\xAC\xE2\x82\xAC", 2, 1, "\xE2\x82\xAC"},
+        {"NUL es un carácter", std::string("a\0b", 3), 3, 2, std::string("a\0", 2)},
+        {"byte suelto cuenta uno", "\xff\xfe" "a", 3, 2, "\xff\xfe"},
+        {"secuencia rota no se junta", "\xF0\x9F\x98" "a", 4, 2, "\xF0\x9F"},
+        {"vacío", "", 0, 5, ""},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(unidades_utf16(caso.texto), caso.unidades) << caso.nombre;
+        EXPECT_EQ(recortar_utf16(caso.texto, caso.limite), caso.esperado) << caso.nombre;
+    }
+}
+
 TEST(PuntoUtf8, UnPuntoPorSecuenciaValidaYUnReemplazoPorByteInvalido) {
     using Puntos = std::vector<std::pair<char32_t, std::size_t>>;
     const struct {

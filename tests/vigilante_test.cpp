@@ -31,7 +31,7 @@ bool esperar_que(F condicion, std::chrono::milliseconds limite = 5s) {
 // Appends, making the folders first.
 bool anadir(const fs::path& ruta, std::string_view texto) {
     fs::create_directories(ruta.parent_path());
-    return plataforma::anadir_a_archivo(ruta, texto);
+    return plataforma::anadir_a_archivo(ruta, texto).ok();
 }
 
 std::optional<std::string> fase_de(std::optional<std::size_t> fila) {

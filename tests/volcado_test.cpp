@@ -1,6 +1,7 @@
 #include "actualizador/volcado.hpp"
 
 #include "soporte/entorno.hpp"
+#include "soporte/resultado.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(VolcadoParalelo, SumaYEscribeTodoEnOrden) {
             todo += trozo;
             ASSERT_TRUE(volcado.anadir(trozo));
         }
-        EXPECT_EQ(volcado.terminar(), std::nullopt);
+        EXPECT_EQ(prueba::fallo_de(volcado.terminar()), std::nullopt);
     }
     archivo.cerrar();
     EXPECT_EQ(suma.terminar(), sha512(todo));
@@ -39,7 +40,7 @@ TEST(VolcadoParalelo, UnFalloDeEscrituraParaLaEntradaYSeDevuelve) {
     bool aceptado = true;
     for (int i = 0; i < 20 && aceptado; ++i) aceptado = volcado.anadir(bloque);
     EXPECT_FALSE(aceptado);
-    EXPECT_EQ(volcado.terminar(), "Bad file descriptor");
+    EXPECT_EQ(prueba::fallo_de(volcado.terminar()), "Bad file descriptor");
 }
 
 }  // namespace

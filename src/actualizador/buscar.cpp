@@ -103,7 +103,7 @@ struct Bajada {
     std::optional<VolcadoParalelo> volcado;
     std::uint64_t recibidos = 0;
     std::uint64_t ultimo_porcentaje = 0;
-    FalloActualizacion fallo;
+    std::optional<std::string> fallo;  // why it stopped; none while it goes well
 
     bool empezar(long estado) {
         if (!correcto(estado)) fallo = nombre + ": " + estado_http(estado);
@@ -119,7 +119,7 @@ struct Bajada {
             return false;
         }
         if (!volcado->anadir(trozo)) {
-            fallo = volcado->terminar();
+            if (const auto escrito = volcado->terminar(); !escrito) fallo = escrito.fallo();
             return false;
         }
         if (const auto ahora = porcentaje(recibidos, tamano); ahora != ultimo_porcentaje) {
@@ -130,8 +130,8 @@ struct Bajada {
     }
 };
 
-// Step 22: the held file read again from its start in 8 KiB blocks; its digest, or the
-// read's error text.
+// Step 22: the held copy read from its start in 8 KiB blocks; its digest, or the read's
+// error text.
 Resultado<Digesto512> releer(plataforma::ArchivoRetenido& archivo) {
     Sha512 suma;
     std::array<char, bloque_relectura> bloque;
@@ -177,28 +177,28 @@ const re2::RE2& regex_version() {
     return patron;
 }
 
-std::string borrar_sin_error(const std::filesystem::path& ruta, std::string texto) {
+Fallo borrar_sin_error(const std::filesystem::path& ruta, std::string texto) {
     std::error_code error;
     std::filesystem::remove(ruta, error);
-    return texto;
+    return Fallo{std::move(texto)};
 }
 
-asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opciones) {
+asio::awaitable<Hecho> buscar_actualizacion(OpcionesBusqueda opciones) {
     const bool beta = es_tester() && ajuste_bool("versionesPrueba");
     const std::string canal = beta ? "beta" : "latest";
 
     auto leida = co_await leer_descripcion(canal, beta);
-    if (!leida) co_return leida.fallo();
+    if (!leida) co_return Fallo{leida.fallo()};
     const Descripcion descripcion = *std::move(leida);
     const std::string& version_nueva = descripcion.version;
     const std::string& nombre = descripcion.ruta;
 
     const auto nueva = es_mas_nueva(version_nueva);
-    if (!nueva) co_return nueva.fallo();
+    if (!nueva) co_return Fallo{nueva.fallo()};
     if (!*nueva) {
         descartar_instalador();
         emitir_actualizacion(Json{{"estado", "al-dia"}});
-        co_return std::nullopt;
+        co_return Hecho();
     }
 
     bool ya_preparada = false;
@@ -209,7 +209,7 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     }
     if (ya_preparada) {
         emitir_actualizacion(Json{{"estado", "lista"}, {"version", version_nueva}});
-        co_return std::nullopt;
+        co_return Hecho();
     }
     descartar_instalador();
     emitir_actualizacion(Json{{"estado", "descargando"}, {"version", version_nueva}, {"porcentaje", 0}});
@@ -217,17 +217,17 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     const auto carpeta = carpeta_actualizacion();
     std::error_code error;
     std::filesystem::create_directories(carpeta, error);
-    if (error) co_return error.message();
+    if (error) co_return Fallo{error.message()};
     const auto final = carpeta / nombre;
     const auto parcial = carpeta / (nombre + ".parcial");
     // Before the first byte: a size nobody's installer has, or more than the disk holds.
     if (descripcion.tamano > tope_instalador)
-        co_return canal + ".yml dice que el instalador mide " + std::to_string(descripcion.tamano) + ", más de " +
-            std::to_string(tope_instalador);
+        co_return Fallo{canal + ".yml dice que el instalador mide " + std::to_string(descripcion.tamano) + ", más de " +
+                        std::to_string(tope_instalador)};
     const auto libre = opciones.espacio_libre ? opciones.espacio_libre(carpeta) : plataforma::espacio_libre(carpeta);
-    if (!libre) co_return libre.fallo();
+    if (!libre) co_return Fallo{libre.fallo()};
     // The text a write to a full disk would have given, but before anything is written.
-    if (*libre < descripcion.tamano) co_return std::make_error_code(std::errc::no_space_on_device).message();
+    if (*libre < descripcion.tamano) co_return Fallo{std::make_error_code(std::errc::no_space_on_device).message()};
 
     auto bajada = std::make_shared<Bajada>(nombre, parcial, descripcion.tamano);
     ReceptorDescarga receptor{[bajada](long estado) { return bajada->empezar(estado); },
@@ -236,8 +236,9 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     const auto resultado = co_await descargar_en_bloqueo(cliente_http(), std::move(peticion), std::move(receptor),
                                                          opciones.espera_pieza);
     // Everything received is hashed and written before anything is looked at.
-    auto fallo_escritura = bajada->volcado ? bajada->volcado->terminar() : std::nullopt;
-    if (resultado.fin == ResultadoDescarga::Fin::completa && fallo_escritura) bajada->fallo = std::move(fallo_escritura);
+    if (bajada->volcado)
+        if (const auto escrito = bajada->volcado->terminar(); !escrito && resultado.fin == ResultadoDescarga::Fin::completa)
+            bajada->fallo = escrito.fallo();
     if (resultado.fin != ResultadoDescarga::Fin::completa || bajada->fallo) {
         // Nothing half-written stays behind, whatever stopped the transfer.
         const bool creado = bajada->archivo.abierto();
@@ -245,10 +246,10 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
         std::string fallo = bajada->fallo                                         ? std::move(*bajada->fallo)
                             : resultado.fin == ResultadoDescarga::Fin::parada ? "la descarga se ha parado"
                                                                                : resultado.error;
-        co_return creado ? borrar_sin_error(parcial, std::move(fallo)) : fallo;
+        co_return creado ? borrar_sin_error(parcial, std::move(fallo)) : Fallo{std::move(fallo)};
     }
 
-    if (const auto volcado = bajada->archivo.volcar(); !volcado) co_return volcado.fallo();
+    if (const auto volcado = bajada->archivo.volcar(); !volcado) co_return Fallo{volcado.fallo()};
     const auto digesto = bajada->suma.terminar();
     const std::string hex = hexadecimal(digesto);
     const std::string base64 = codificar_base64(digesto);
@@ -259,21 +260,22 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
                                                 std::to_string(descripcion.tamano));
     if (base64 != descripcion.sha512) co_return borrar_sin_error(parcial, "el instalador no suma lo que dice el .yml");
 
-    if (auto fallo = co_await comprobar_firma(nombre, beta, version_nueva, hex, parcial, opciones.claves)) co_return fallo;
+    if (auto firmado = co_await comprobar_firma(nombre, beta, version_nueva, hex, parcial, opciones.claves); !firmado)
+        co_return firmado;
 
     std::filesystem::remove(final, error);
     std::filesystem::rename(parcial, final, error);
-    if (error) co_return error.message();
+    if (error) co_return Fallo{error.message()};
     plataforma::ArchivoRetenido archivo;
-    if (const auto abierto = archivo.abrir(final); !abierto) co_return abierto.fallo();
+    if (const auto abierto = archivo.abrir(final); !abierto) co_return Fallo{abierto.fallo()};
+    // What is held, and later started, is the sealed copy: its own bytes are hashed.
+    if (const auto sellado = archivo.sellar(); !sellado) co_return Fallo{sellado.fallo()};
     const auto releida = releer(archivo);
-    if (!releida) co_return releida.fallo();
+    if (!releida) co_return Fallo{releida.fallo()};
     if (codificar_base64(*releida) != descripcion.sha512) {
         archivo.cerrar();
         co_return borrar_sin_error(final, "el instalador ha cambiado después de comprobarlo");
     }
-    // From here on what is held, and later started, is the copy of the bytes just hashed.
-    if (const auto sellado = archivo.sellar(); !sellado) co_return sellado.fallo();
 
     {
         std::optional<InstaladorPendiente> anterior;
@@ -284,7 +286,7 @@ asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opcion
     escribir_log("actualización " + version_nueva + " lista");
     emitir_actualizacion(Json{{"estado", "lista"}, {"version", version_nueva}});
     if (!ventana_visible()) avisar_actualizado("La versión " + version_nueva + " se instalará al cerrar el launcher.");
-    co_return std::nullopt;
+    co_return Hecho();
 }
 
 }  // namespace tkvl

@@ -22,9 +22,6 @@ class RE2;
 
 namespace tkvl {
 
-// The failure text of a check; none when it ended well.
-using FalloActualizacion = std::optional<std::string>;
-
 struct OpcionesBusqueda {
     // Base64 SPKI DER texts of the keys whose signatures are trusted.
     std::vector<std::string> claves;
@@ -37,7 +34,7 @@ struct OpcionesBusqueda {
 // The built-in keys and the 60-second wait.
 OpcionesBusqueda opciones_busqueda();
 
-asio::awaitable<FalloActualizacion> buscar_actualizacion(OpcionesBusqueda opciones);
+asio::awaitable<Hecho> buscar_actualizacion(OpcionesBusqueda opciones);
 
 // A GET of "{api}/descargas/{archivo}" on the shared client; on the beta channel it
 // carries the stored session as a bearer token. Time-outs are the caller's.
@@ -50,7 +47,7 @@ std::optional<std::string> campo_yml(std::string_view texto, std::string_view pa
 // Three numbers of one to four digits, optionally "-beta." and a fourth.
 const re2::RE2& regex_version();
 
-// Deletes the file (errors ignored) and gives the text back.
-std::string borrar_sin_error(const std::filesystem::path& ruta, std::string texto);
+// Deletes the file (errors ignored) and fails with the text.
+Fallo borrar_sin_error(const std::filesystem::path& ruta, std::string texto);
 
 }  // namespace tkvl

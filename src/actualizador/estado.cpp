@@ -30,9 +30,9 @@ bool comprobacion_en_curso() { return en_curso.load(); }
 
 asio::awaitable<void> tarea_actualizacion(OpcionesBusqueda opciones) {
     const FinComprobacion fin;
-    const auto fallo = co_await buscar_actualizacion(std::move(opciones));
-    if (!fallo) co_return;
-    escribir_log("actualización: " + *fallo);
+    const auto hecho = co_await buscar_actualizacion(std::move(opciones));
+    if (hecho) co_return;
+    escribir_log("actualización: " + hecho.fallo());
     descartar_instalador();
     std::error_code error;
     std::filesystem::remove_all(carpeta_actualizacion(), error);

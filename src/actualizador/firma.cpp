@@ -67,10 +67,9 @@ std::string mensaje_firmado(std::string_view version, std::string_view sha512_he
     return mensaje;
 }
 
-asio::awaitable<std::optional<std::string>> comprobar_firma(const std::string& instalador, bool beta,
-                                                            const std::string& version, const std::string& sha512_hex,
-                                                            const std::filesystem::path& parcial,
-                                                            const std::vector<std::string>& claves) {
+asio::awaitable<Hecho> comprobar_firma(const std::string& instalador, bool beta, const std::string& version,
+                                       const std::string& sha512_hex, const std::filesystem::path& parcial,
+                                       const std::vector<std::string>& claves) {
     auto peticion = peticion_descarga(instalador + ".sig", beta);
     peticion.limite = limite_firma;
     const auto resultado = co_await enviar_en_bloqueo(cliente_http(), std::move(peticion));
@@ -88,7 +87,7 @@ asio::awaitable<std::optional<std::string>> comprobar_firma(const std::string& i
         const auto firma = decodificar_base64(texto);
         if (firma && firma->size() == 64 &&
             alguna_clave_acepta(claves, mensaje_firmado(version, sha512_hex), std::span<const std::uint8_t, 64>(firma->data(), 64)))
-            co_return std::nullopt;
+            co_return Hecho();
     }
     co_return borrar_sin_error(parcial, "la firma no es de Toravel Kelvane");
 }

@@ -1,10 +1,11 @@
 // Trusted update-signing keys and the signature check.
 #pragma once
 
+#include "base/resultado.hpp"
+
 #include <asio/awaitable.hpp>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,9 @@ inline constexpr std::string_view linea_firma = "TKVL-LAUNCHER";
 std::string mensaje_firmado(std::string_view version, std::string_view sha512_hex);
 
 // Fetches "<installer>.sig" and checks it against every usable key of `claves`. On a
-// failure the partial file is deleted first and the text says why; none when trusted.
-asio::awaitable<std::optional<std::string>> comprobar_firma(const std::string& instalador, bool beta,
-                                                            const std::string& version, const std::string& sha512_hex,
-                                                            const std::filesystem::path& parcial,
-                                                            const std::vector<std::string>& claves);
+// failure the partial file is deleted first and the text says why.
+asio::awaitable<Hecho> comprobar_firma(const std::string& instalador, bool beta, const std::string& version,
+                                       const std::string& sha512_hex, const std::filesystem::path& parcial,
+                                       const std::vector<std::string>& claves);
 
 }  // namespace tkvl

@@ -13,7 +13,8 @@ VolcadoParalelo::VolcadoParalelo(plataforma::ArchivoEscritura& archivo, Sha512& 
     bloque_.reserve(tamano_bloque);
 }
 
-VolcadoParalelo::~VolcadoParalelo() { terminar(); }
+// A failure here was given to whoever called terminar(), or nobody asks for it.
+VolcadoParalelo::~VolcadoParalelo() { (void)terminar(); }
 
 void VolcadoParalelo::entregar_bloque(std::unique_lock<std::mutex>& bloqueo) {
     aviso_.wait(bloqueo, [&] { return cola_.size() < bloques_en_espera || fallo_; });
@@ -31,7 +32,7 @@ bool VolcadoParalelo::anadir(std::string_view datos) {
     return !fallo_;
 }
 
-std::optional<std::string> VolcadoParalelo::terminar() {
+Hecho VolcadoParalelo::terminar() {
     {
         std::unique_lock bloqueo(cerrojo_);
         if (!cerrado_) {
@@ -42,7 +43,8 @@ std::optional<std::string> VolcadoParalelo::terminar() {
     }
     if (hilo_.joinable()) hilo_.join();
     std::lock_guard bloqueo(cerrojo_);
-    return fallo_;
+    if (fallo_) return Fallo{*fallo_};
+    return {};
 }
 
 void VolcadoParalelo::trabajar() {

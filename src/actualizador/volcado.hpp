@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/cripto.hpp"
+#include "base/resultado.hpp"
 #include "plataforma/archivo.hpp"
 
 #include <condition_variable>
@@ -25,8 +26,9 @@ public:
 
     // Queues the bytes (waiting while the queue is full); false once a write failed.
     bool anadir(std::string_view datos);
-    // Waits until everything queued is hashed and written; the first write failure.
-    std::optional<std::string> terminar();
+    // Waits until everything queued is hashed and written; fails with the first write
+    // failure.
+    Hecho terminar();
 
 private:
     void trabajar();

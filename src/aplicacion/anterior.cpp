@@ -54,7 +54,7 @@ std::optional<Bytes> clave_local_state() {
         return std::nullopt;
     auto clave = proteger_dpapi(std::span(*bytes).subspan(prefijo_clave.size()), false);
     if (!clave || clave->size() != 32) return std::nullopt;
-    return clave;
+    return *std::move(clave);
 }
 
 bool protegido(const Bytes& contenido) {
@@ -70,7 +70,8 @@ std::optional<std::string> token_protegido(const Bytes& contenido) {
                                              todo.subspan(inicio_cifrado));
     if (!claro) return std::nullopt;
     std::string token(claro->begin(), claro->end());
-    if (!token_aceptable(token)) return std::nullopt;
+    // It goes in a request header like one from the sign-in.
+    if (!token_aceptable(token) || !cabe_en_cabecera(token)) return std::nullopt;
     return token;
 }
 
@@ -132,19 +133,19 @@ void borrar_restos_viejos() {
 void borrar_entrada_vieja() {
     using plataforma::RaizRegistro;
     auto entrada = plataforma::abrir_clave(RaizRegistro::usuario, clave_desinstalar, false);
-    if (!entrada.clave) return;
+    if (!entrada) return;
 
     std::optional<std::string> carpeta;
-    if (auto instalacion = plataforma::abrir_clave(RaizRegistro::usuario, clave_instalacion, false); instalacion.clave)
-        carpeta = instalacion.clave->leer_texto("InstallLocation");
+    if (auto instalacion = plataforma::abrir_clave(RaizRegistro::usuario, clave_instalacion, false))
+        carpeta = (*instalacion)->leer_texto("InstallLocation");
 
     // An empty text is no folder: it would name the working folder.
     if (carpeta && !carpeta->empty() && hay_metadatos(fs::path(*carpeta) / "Toravel Kelvane.exe")) {
-        const auto nombre = entrada.clave->leer_texto("DisplayName").value_or("");
+        const auto nombre = (*entrada)->leer_texto("DisplayName").value_or("");
         escribir_log("sigue instalada la versión de Electron (" + nombre + "): no se toca");
         return;
     }
-    entrada.clave.reset();
+    (*entrada).reset();
     (void)plataforma::borrar_arbol(RaizRegistro::usuario, clave_desinstalar);
     (void)plataforma::borrar_arbol(RaizRegistro::usuario, clave_instalacion);
     escribir_log("entrada vieja de Electron en Aplicaciones borrada");

@@ -25,8 +25,9 @@ void escribir_icono(const std::filesystem::path& ruta) {
     const auto icono = incrustado::buscar(incrustado::recursos_nucleo(), "recursos/icono.png");
     if (!icono) return;
     std::filesystem::create_directories(ruta.parent_path(), error);
-    // Whole or not at all: a cut-short picture would be kept for good.
-    plataforma::reemplazar_archivo(ruta, icono->datos);
+    // Whole or not at all: a cut-short picture would be kept for good. Without it the
+    // notices only lack their picture.
+    (void)plataforma::reemplazar_archivo(ruta, icono->datos);
 }
 
 void identidad_de_avisos() {
@@ -34,18 +35,19 @@ void identidad_de_avisos() {
     escribir_icono(icono);
     const std::string ruta = "Software\\Classes\\AppUserModelId\\" + std::string(identidad::identificador);
     auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, ruta, true);
-    if (!apertura.clave) return;
-    apertura.clave->escribir_texto("DisplayName", identidad::producto);
+    if (!apertura) return;
+    // The notices show without their name and picture: nothing for the player to do.
+    (void)(*apertura)->escribir_texto("DisplayName", identidad::producto);
     // A relative data folder has no full path while the working folder is gone.
     std::error_code error;
     const auto completa = std::filesystem::absolute(icono, error);
-    if (!error) apertura.clave->escribir_texto("IconUri", completa.string());
+    if (!error) (void)(*apertura)->escribir_texto("IconUri", completa.string());
 }
 
 void entrada_de_inicio() {
     std::optional<std::string> actual;
-    if (auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false); apertura.clave)
-        actual = apertura.clave->leer_texto(identidad::identificador);
+    if (auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, false))
+        actual = (*apertura)->leer_texto(identidad::identificador);
     const bool quiero = ajuste_bool("inicioWindows");
     const bool al_dia = quiero ? actual == texto_inicio_windows() : !actual.has_value();
     if (!al_dia) sincronizar_inicio_windows(quiero);

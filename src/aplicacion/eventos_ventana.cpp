@@ -55,7 +55,8 @@ void al_cargar_pagina(plataforma::EventoCarga evento, bool mostrar_al_cargar) {
 bool al_navegar(std::string_view url) { return url_propia(url); }
 
 bool abrir_enlace_externo(std::string_view url) {
-    if (enlace_permitido(url)) abrir_con_sistema(url);
+    // The page is not told whether the browser came up.
+    if (enlace_permitido(url)) (void)abrir_con_sistema(url);
     return false;
 }
 

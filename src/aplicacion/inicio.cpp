@@ -5,10 +5,8 @@
 #include "nucleo/identidad.hpp"
 #include "plataforma/sistema.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 namespace tkvl {
@@ -17,8 +15,8 @@ void limpiar_entorno_webview() {
     for (const char* nombre : {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER",
                                "WEBVIEW2_USER_DATA_FOLDER", "WEBVIEW2_RELEASE_CHANNEL_PREFERENCE",
                                "WEBVIEW2_PIPE_FOR_SCRIPT_DEBUGGER"}) {
-        if (!plataforma::quitar_variable_entorno(nombre)) {
-            std::fprintf(stderr, "%s: %s\n", nombre, std::strerror(errno));
+        if (const auto quitada = plataforma::quitar_variable_entorno(nombre); !quitada) {
+            std::fprintf(stderr, "%s: %s\n", nombre, quitada.fallo().c_str());
             std::abort();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/curl_comun.hpp"
 #include "base/tareas.hpp"
+#include "base/url.hpp"
 
 #include <curl/curl.h>
 
@@ -52,18 +53,6 @@ int al_progresar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) 
     return cancelado && cancelado->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-// Only absolute http(s) URLs: libcurl would otherwise guess a scheme for a bare host.
-bool url_valida(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> partes(curl_url(), curl_url_cleanup);
-    if (!partes || curl_url_set(partes.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
-    char* esquema = nullptr;
-    if (curl_url_get(partes.get(), CURLUPART_SCHEME, &esquema, 0) != CURLUE_OK) return false;
-    const std::string_view texto(esquema);
-    const bool valido = texto == "http" || texto == "https";
-    curl_free(esquema);
-    return valido;
-}
-
 // A line break in a header value would let it write headers of its own.
 bool cabeceras_validas(const std::vector<std::string>& cabeceras) {
     for (const auto& cabecera : cabeceras)
@@ -111,7 +100,8 @@ ResultadoHttp ClienteHttp::enviar(const PeticionHttp& peticion) const {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return {std::nullopt, "no se ha podido preparar la petición", std::nullopt};
     CURL* c = curl.get();
-    if (!url_valida(peticion.url)) return {std::nullopt, "la dirección no es válida", std::nullopt};
+    // libcurl would guess a scheme for a bare host; only absolute http(s) URLs are sent.
+    if (!url_http(peticion.url)) return {std::nullopt, "la dirección no es válida", std::nullopt};
     if (!cabeceras_validas(peticion.cabeceras)) return {std::nullopt, "cabecera no válida", std::nullopt};
 
     std::string cuerpo;

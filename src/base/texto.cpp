@@ -27,6 +27,16 @@ std::size_t secuencia(std::string_view t, std::size_t i) {
     return n;
 }
 
+// The one UTF-16 rule: a supplementary character is two units, any other character one,
+// and a byte that starts no valid sequence is a character of one unit.
+struct PasoUtf16 {
+    std::size_t bytes, unidades;
+};
+PasoUtf16 paso_utf16(std::string_view texto, std::size_t i) {
+    const std::size_t n = secuencia(texto, i);
+    return {n ? n : 1, n == 4 ? 2u : 1u};
+}
+
 }  // namespace
 
 bool utf8_valido(std::string_view texto) {
@@ -41,11 +51,22 @@ bool utf8_valido(std::string_view texto) {
 std::size_t unidades_utf16(std::string_view texto) {
     std::size_t unidades = 0;
     for (std::size_t i = 0; i < texto.size();) {
-        const std::size_t n = secuencia(texto, i);
-        unidades += n == 4 ? 2 : 1;
-        i += n ? n : 1;
+        const auto paso = paso_utf16(texto, i);
+        unidades += paso.unidades;
+        i += paso.bytes;
     }
     return unidades;
+}
+
+std::string recortar_utf16(std::string_view texto, std::size_t limite) {
+    std::size_t unidades = 0, i = 0;
+    while (i < texto.size()) {
+        const auto paso = paso_utf16(texto, i);
+        if (unidades + paso.unidades > limite) break;
+        unidades += paso.unidades;
+        i += paso.bytes;
+    }
+    return std::string(texto.substr(0, i));
 }
 
 void anadir_utf8_con_reemplazo(std::string& destino, std::string_view bytes) {

@@ -20,8 +20,11 @@ inline std::span<const std::uint8_t> como_bytes(std::string_view texto) {
 // Strict UTF-8: no overlongs, no surrogates, nothing past U+10FFFF.
 bool utf8_valido(std::string_view texto);
 
-// Length in UTF-16 code units of valid UTF-8 text (a supplementary character counts two).
+// Length in UTF-16 code units: a supplementary character counts two, and a byte that is
+// not valid UTF-8 counts as one character of one unit.
 std::size_t unidades_utf16(std::string_view texto);
+// The longest prefix, in whole characters of that count, of at most `limite` units.
+std::string recortar_utf16(std::string_view texto, std::size_t limite);
 
 // Invalid sequences become U+FFFD.
 std::string utf8_con_reemplazo(std::string_view bytes);

@@ -49,7 +49,7 @@ std::optional<Url> Url::analizar(std::string_view texto) {
     // The C interface would stop at a NUL and read another URL than the one given.
     if (texto.find('\0') != std::string_view::npos) return std::nullopt;
     std::unique_ptr<CURLU, Liberar> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(texto).c_str(), 0) != CURLUE_OK)
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(texto).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
     return Url(std::move(url));
 }
@@ -60,9 +60,27 @@ std::optional<std::string> Url::host() const { return parte(url_.get(), CURLUPAR
 
 std::optional<std::string> Url::puerto() const { return parte(url_.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT); }
 
+std::optional<std::string> Url::puerto_escrito() const { return parte(url_.get(), CURLUPART_PORT); }
+
 std::string Url::ruta() const { return parte(url_.get(), CURLUPART_PATH).value_or("/"); }
 
 std::optional<std::string> Url::consulta() const { return parte(url_.get(), CURLUPART_QUERY); }
+
+bool url_http(std::string_view texto) {
+    const auto url = Url::analizar(texto);
+    const auto esquema = url ? url->esquema() : std::nullopt;
+    return esquema == "http" || esquema == "https";
+}
+
+std::string origen_url(std::string_view texto) {
+    const auto url = Url::analizar(texto);
+    if (!url) return {};
+    const auto esquema = url->esquema();
+    const auto host = url->host();
+    if (!esquema || !host || host->empty()) return {};
+    const auto puerto = url->puerto_escrito();
+    return *esquema + "://" + *host + (puerto ? ":" + *puerto : "");
+}
 
 std::optional<std::string> valor_formulario(std::string_view consulta, std::string_view clave) {
     while (!consulta.empty()) {

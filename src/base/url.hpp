@@ -12,7 +12,8 @@ namespace tkvl {
 
 class Url {
 public:
-    // None when libcurl does not read the text as an absolute URL.
+    // None when libcurl does not read the text as an absolute URL. Any scheme is read,
+    // also those libcurl cannot fetch (the page's own "tkvl").
     static std::optional<Url> analizar(std::string_view texto);
 
     // The scheme in lower case; the host as written; the port as written, or the
@@ -20,6 +21,8 @@ public:
     std::optional<std::string> esquema() const;
     std::optional<std::string> host() const;
     std::optional<std::string> puerto() const;
+    // The port only when the text writes one.
+    std::optional<std::string> puerto_escrito() const;
     // The path as written (percent-escapes kept), "/" when empty.
     std::string ruta() const;
     // The query without "?", as written; none when the URL has none.
@@ -32,6 +35,13 @@ private:
     explicit Url(std::unique_ptr<CURLU, Liberar> url) : url_(std::move(url)) {}
     std::unique_ptr<CURLU, Liberar> url_;
 };
+
+// An absolute URL whose scheme is http or https: the only ones the HTTP client sends.
+bool url_http(std::string_view texto);
+
+// "scheme://host[:port]" with the scheme in lower case, the host as read and the port
+// only when one is written; empty when the text has no host.
+std::string origen_url(std::string_view texto);
 
 // The value of the first pair named `clave` in an application/x-www-form-urlencoded
 // text: pieces split at "&" (empty ones skipped), each at its first "=", "+" read as a

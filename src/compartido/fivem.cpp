@@ -30,8 +30,8 @@ bool protocolo_registrado() {
 
 bool comando_registrado() {
     const auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::clases, "fivem\\shell\\open\\command", false);
-    if (!apertura.clave) return false;
-    auto valor = apertura.clave->leer_texto("");
+    if (!apertura) return false;
+    auto valor = (*apertura)->leer_texto("");
     if (!valor) return false;
     while (!valor->empty() && valor->back() == '\0') valor->pop_back();
     return valor->find_first_not_of(" \t\r\n\v\f") != std::string::npos;

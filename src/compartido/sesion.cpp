@@ -7,6 +7,7 @@
 #include "plataforma/proteccion.hpp"
 #include "plataforma/sistema.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace tkvl {
@@ -29,7 +30,15 @@ bool token_aceptable(std::string_view token) {
     return unidades >= unidades_minimas && unidades <= unidades_maximas;
 }
 
-std::optional<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uint8_t> datos, bool proteger) {
+bool cabe_en_cabecera(std::string_view token) {
+    const auto blanco = [](char c) { return c == ' ' || c == '\t'; };
+    if (!token.empty() && (blanco(token.front()) || blanco(token.back()))) return false;
+    return std::none_of(token.begin(), token.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+    });
+}
+
+Resultado<std::vector<std::uint8_t>> proteger_dpapi(std::span<const std::uint8_t> datos, bool proteger) {
     return proteger ? plataforma::proteger_datos(datos) : plataforma::desproteger_datos(datos);
 }
 

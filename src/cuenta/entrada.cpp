@@ -122,14 +122,6 @@ asio::awaitable<void> responder_y_cerrar(tcp::socket& conexion, std::string resp
     conexion.close(ignorado);
 }
 
-// The token goes in the Authorization header of every request: no control character,
-// which would end the header there (CR LF) or be refused on the way; a tab a header may hold.
-bool cabe_en_cabecera(std::string_view token) {
-    return std::none_of(token.begin(), token.end(), [](char c) {
-        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
-    });
-}
-
 enum class Desenlace { seguir, dentro, sin_guardar };
 
 // The token is stored before the browser is told anything, and only a token that
@@ -145,7 +137,9 @@ asio::awaitable<bool> soltada() {
     co_return (co_await asio::this_coro::cancellation_state).cancelled() != asio::cancellation_type::none;
 }
 
-asio::awaitable<Desenlace> atender(tcp::socket conexion, std::shared_ptr<const std::string> estado) {
+// `con_cabeza` is set once the request head is in: from then on the connection keeps
+// its place.
+asio::awaitable<Desenlace> atender(tcp::socket conexion, std::shared_ptr<const std::string> estado, bool& con_cabeza) {
     using namespace asio::experimental::awaitable_operators;
     auto ejecutor = co_await asio::this_coro::executor;
     asio::steady_timer limite(ejecutor, std::chrono::milliseconds(lectura_ms.load()));
@@ -153,6 +147,7 @@ asio::awaitable<Desenlace> atender(tcp::socket conexion, std::shared_ptr<const s
     auto agotar = limite.async_wait(asio::use_awaitable);
     auto lectura = co_await (std::move(leer) || std::move(agotar));
     if (lectura.index() != 0 || co_await soltada()) co_return Desenlace::seguir;  // silent or slow: closed unanswered
+    con_cabeza = true;
 
     const auto peticion = leer_peticion_vuelta(std::get<0>(lectura));
     if (peticion.tipo == PeticionVuelta::Tipo::ilegible) co_return Desenlace::seguir;
@@ -178,14 +173,27 @@ asio::awaitable<Desenlace> atender(tcp::socket conexion, std::shared_ptr<const s
 }
 
 // The connections served at once. Each has its own limits, so a few silent ones cannot
-// hold up the browser's; the bound keeps what any local program can open small.
+// hold up the browser's; the bound keeps what any local program can open small. When
+// every place is taken, the oldest one still without its request head gives way to a
+// new one, so that connections that say nothing cannot keep the browser out.
+struct Atencion {
+    asio::cancellation_signal senal;
+    bool con_cabeza = false;
+    bool cede = false;  // told to end, not yet ended
+};
+
 struct Atenciones {
     explicit Atenciones(const asio::any_io_executor& ejecutor, tcp::acceptor& o)
         : hueco(ejecutor, asio::steady_timer::time_point::max()), oyente(&o) {}
     asio::steady_timer hueco;  // cancelled whenever a connection ends
-    std::list<asio::cancellation_signal> senales;
+    std::list<Atencion> atendidas;  // oldest first
     tcp::acceptor* oyente;  // none once the loop has ended
     std::optional<Desenlace> final;
+
+    bool llenas() const { return atendidas.size() >= tope_conexiones; }
+    std::list<Atencion>::iterator sin_cabeza() {
+        return std::find_if(atendidas.begin(), atendidas.end(), [](const Atencion& a) { return !a.con_cabeza && !a.cede; });
+    }
 };
 
 asio::awaitable<Desenlace> bucle_conexiones(tcp::acceptor& oyente, const std::string& estado) {
@@ -197,15 +205,20 @@ asio::awaitable<Desenlace> bucle_conexiones(tcp::acceptor& oyente, const std::st
         std::shared_ptr<Atenciones> atenciones;
         ~Soltar() {
             atenciones->oyente = nullptr;
-            for (auto& senal : atenciones->senales) senal.emit(asio::cancellation_type::terminal);
+            for (auto& atendida : atenciones->atendidas) atendida.senal.emit(asio::cancellation_type::terminal);
         }
     } soltar{atenciones};
+    // Until a place frees; false when the loop is to end meanwhile.
+    auto esperar_hueco = [&]() -> asio::awaitable<bool> {
+        atenciones->hueco.expires_at(asio::steady_timer::time_point::max());
+        co_await atenciones->hueco.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+        co_return !(co_await soltada()) && !atenciones->final;
+    };
     for (;;) {
         if (atenciones->final) co_return *atenciones->final;
-        if (atenciones->senales.size() >= tope_conexiones) {
-            atenciones->hueco.expires_at(asio::steady_timer::time_point::max());
-            co_await atenciones->hueco.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
-            if (co_await soltada()) co_return Desenlace::seguir;
+        // Every place is held by a connection that has sent its request: none gives way.
+        if (atenciones->llenas() && atenciones->sin_cabeza() == atenciones->atendidas.end()) {
+            if (!co_await esperar_hueco()) co_return atenciones->final.value_or(Desenlace::seguir);
             continue;
         }
         auto [error, conexion] = co_await oyente.async_accept(asio::experimental::as_tuple(asio::use_awaitable));
@@ -217,10 +230,18 @@ asio::awaitable<Desenlace> bucle_conexiones(tcp::acceptor& oyente, const std::st
             co_await pausa.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
             continue;
         }
-        auto& senal = atenciones->senales.emplace_back();
-        const auto propia = std::prev(atenciones->senales.end());
+        while (atenciones->llenas()) {
+            // Closed unanswered; its end frees the place before the new one is served.
+            if (const auto cede = atenciones->sin_cabeza(); cede != atenciones->atendidas.end()) {
+                cede->cede = true;
+                cede->senal.emit(asio::cancellation_type::terminal);
+            }
+            if (!co_await esperar_hueco()) co_return atenciones->final.value_or(Desenlace::seguir);
+        }
+        auto& atendida = atenciones->atendidas.emplace_back();
+        const auto propia = std::prev(atenciones->atendidas.end());
         auto fin = [atenciones, propia](std::exception_ptr, Desenlace desenlace) {
-            atenciones->senales.erase(propia);
+            atenciones->atendidas.erase(propia);
             atenciones->hueco.cancel();
             if (desenlace == Desenlace::seguir || atenciones->final || !atenciones->oyente) return;
             // The first sign-in that counts ends the loop, which waits in an accept.
@@ -228,8 +249,8 @@ asio::awaitable<Desenlace> bucle_conexiones(tcp::acceptor& oyente, const std::st
             asio::error_code ignorado;
             atenciones->oyente->cancel(ignorado);
         };
-        asio::co_spawn(ejecutor, atender(std::move(conexion), estado_compartido),
-                       asio::bind_cancellation_slot(senal.slot(), asio::bind_executor(ejecutor, std::move(fin))));
+        asio::co_spawn(ejecutor, atender(std::move(conexion), estado_compartido, atendida.con_cabeza),
+                       asio::bind_cancellation_slot(atendida.senal.slot(), asio::bind_executor(ejecutor, std::move(fin))));
     }
 }
 
@@ -267,7 +288,7 @@ asio::awaitable<std::optional<std::string>> esperar_vuelta(std::shared_ptr<Senal
                                "&estado=" + preparado->estado + "&modo=codigo";
     // Starting the browser blocks, so it runs on the blocking pool; whether it started
     // is not looked at.
-    auto abrir = [enlace] { return abrir_con_sistema(enlace); };
+    auto abrir = [enlace] { (void)abrir_con_sistema(enlace); };
     co_await en_bloqueo(std::move(abrir));
 
     asio::steady_timer reloj(ejecutor, std::chrono::milliseconds(espera_ms.load()));

@@ -30,18 +30,6 @@ std::string texto_de(const Json& datos, const char* clave, std::size_t limite) {
 
 }  // namespace
 
-std::string recortar_utf16(std::string_view texto, std::size_t limite) {
-    std::size_t unidades = 0, i = 0;
-    while (i < texto.size()) {
-        const auto c = punto_utf8(texto, i);
-        const std::size_t propias = c.bytes == 4 ? 2 : 1;
-        if (unidades + propias > limite) break;
-        unidades += propias;
-        i += c.bytes;
-    }
-    return std::string(texto.substr(0, i));
-}
-
 std::string resumen_equipo(const plataforma::DatosEquipo& equipo, bool fivem, const std::vector<std::string>& etiquetas) {
     std::vector<std::string> partes;
     partes.push_back("Launcher " + version() + (instalado() ? "" : " portable"));

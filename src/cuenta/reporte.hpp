@@ -8,16 +8,10 @@
 #include <asio/awaitable.hpp>
 
 #include <chrono>
-#include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tkvl {
-
-// The longest prefix, in whole characters, whose length in UTF-16 units is at most
-// `limite`. A byte that is not valid UTF-8 counts as one character of one unit.
-std::string recortar_utf16(std::string_view texto, std::size_t limite);
 
 // The one-line summary of the computer and the launcher, parts joined with " · ".
 std::string resumen_equipo(const plataforma::DatosEquipo& equipo, bool fivem, const std::vector<std::string>& etiquetas);

@@ -44,7 +44,8 @@ constexpr std::string_view sin_completar = "No se ha podido completar la orden."
 void abrir(const Json& url) {
     if (!url.is_string()) return;
     const auto& texto = url.get_ref<const std::string&>();
-    if (enlace_permitido(texto)) abrir_con_sistema(texto);
+    // The page is not told whether the browser came up.
+    if (enlace_permitido(texto)) (void)abrir_con_sistema(texto);
 }
 
 Ajustes cambiar_ajustes(const Json& pedidos) {

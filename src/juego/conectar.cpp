@@ -13,6 +13,9 @@
 #include "plataforma/lanzamiento.hpp"
 #include "plataforma/procesos.hpp"
 
+#include <atomic>
+#include <limits>
+#include <optional>
 #include <mutex>
 #include <utility>
 
@@ -39,7 +42,13 @@ LimitesConectar limites() {
     return limites_actuales;
 }
 
-std::int64_t ahora_firmado() { return static_cast<std::int64_t>(ahora_ms()); }
+constexpr std::int64_t sin_reloj_fijo = std::numeric_limits<std::int64_t>::min();
+std::atomic<std::int64_t> reloj_fijo{sin_reloj_fijo};
+
+std::int64_t ahora_firmado() {
+    const auto fijo = reloj_fijo.load();
+    return fijo != sin_reloj_fijo ? fijo : static_cast<std::int64_t>(ahora_ms());
+}
 
 bool ajuste_verdadero(const Json& ajustes, const char* clave) { return es_verdadero(miembro(ajustes, clave)); }
 
@@ -226,7 +235,7 @@ asio::awaitable<Json> conectar() {
     // A failed developer launch is answered as such, never retried the ordinary way.
     bool lanzado = false;
     if (lanzamiento_desarrollador(ajustes)) lanzado = co_await lanzar_desarrollador(enlace);
-    else lanzado = plataforma::abrir_con_programa_registrado(enlace);
+    else lanzado = plataforma::abrir_con_programa_registrado(enlace).ok();
     if (!lanzado) {
         parar_vigilante->store(true);
         {
@@ -243,6 +252,8 @@ void fijar_limites_conectar(LimitesConectar nuevos) {
     std::lock_guard bloqueo(cerrojo_limites);
     limites_actuales = nuevos;
 }
+
+void fijar_reloj_conectar(std::optional<std::int64_t> ahora) { reloj_fijo = ahora.value_or(sin_reloj_fijo); }
 
 void reiniciar_conectar(std::int64_t ultimo) {
     {

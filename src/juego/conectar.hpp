@@ -52,6 +52,10 @@ struct LimitesConectar {
 };
 void fijar_limites_conectar(LimitesConectar limites);
 
+// For tests: the present of the relaunch guard (milliseconds since 1970); none: the
+// system's clock.
+void fijar_reloj_conectar(std::optional<std::int64_t> ahora);
+
 // For tests: the last accepted start (0: none) and no watcher running.
 void reiniciar_conectar(std::int64_t ultimo_arranque = 0);
 

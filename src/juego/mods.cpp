@@ -122,7 +122,7 @@ void fivem_carpeta(const plataforma::LlamadaComando& llamada) {
         const auto ruta = *carpeta / nombre;
         // Only a folder: a file with its name would be handed to the program for that file.
         std::error_code error;
-        return fs::is_directory(ruta, error) && abrir_con_sistema(ruta.string());
+        return fs::is_directory(ruta, error) && abrir_con_sistema(ruta.string()).ok();
     };
     llamada.respuesta->responder(abrir());
 }

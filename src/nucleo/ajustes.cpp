@@ -19,10 +19,6 @@ std::mutex cerrojo_ajustes;
 
 constexpr std::string_view bom = "\xEF\xBB\xBF";
 
-// The file holds a few hundred bytes; anything far larger is not ours and reads as the
-// defaults, as an unreadable file does.
-constexpr std::uint64_t limite_ajustes = 1u << 20;
-
 Json::value_t clase(const Json& valor) {
     // Integers and floats are one kind: any number is accepted where the default is one.
     switch (valor.type()) {
@@ -48,7 +44,7 @@ std::filesystem::path ruta_ajustes() { return carpeta_datos() / "ajustes.json"; 
 
 Ajustes cargar_ajustes() {
     Ajustes ajustes = ajustes_por_defecto();
-    const auto leido = plataforma::leer_archivo_externo(ruta_ajustes(), limite_ajustes);
+    const auto leido = plataforma::leer_archivo_externo(ruta_ajustes(), limite_archivo_ajustes);
     if (!leido) return ajustes;
     std::string_view texto = como_texto(*leido);
     if (!utf8_valido(texto)) return ajustes;
@@ -99,8 +95,12 @@ AjustesGuardados guardar_ajustes_comprobando(const Json& cambios,
 
     std::error_code error;
     std::filesystem::create_directories(carpeta_datos(), error);
+    // A file past the read bound would read back as the defaults and the next save would
+    // write those over every choice: the file on disk is kept instead.
+    const auto texto = imprimir_json(ajustes);
+    if (texto.size() > limite_archivo_ajustes) return {std::move(ajustes), false};
     // Never in place: a cut-short file would read as the defaults and lose every choice.
-    const bool guardado = plataforma::reemplazar_archivo(ruta_ajustes(), imprimir_json(ajustes));
+    const bool guardado = plataforma::reemplazar_archivo(ruta_ajustes(), texto).ok();
     return {std::move(ajustes), guardado};
 }
 
@@ -108,7 +108,8 @@ std::string texto_inicio_windows() { return "\"" + ruta_ejecutable().string() + 
 
 void sincronizar_inicio_windows(bool activado) {
     auto apertura = plataforma::abrir_clave(plataforma::RaizRegistro::usuario, clave_run, true);
-    if (!apertura.clave) return;
+    if (!apertura) return;
+    auto& clave = **apertura;
     const std::string nombre(identidad::identificador);
     if (activado) {
         // The stored text is UTF-8: a path that is not would be written changed, pointing
@@ -118,12 +119,12 @@ void sincronizar_inicio_windows(bool activado) {
             escribir_log("arranque con Windows: la ruta del launcher no es texto UTF-8 válido");
             return;
         }
-        const auto resultado = apertura.clave->escribir_texto(nombre, texto);
-        if (!resultado) escribir_log("arranque con Windows: " + resultado.descripcion);
+        const auto escrito = clave.escribir_texto(nombre, texto);
+        if (!escrito) escribir_log("arranque con Windows: " + escrito.fallo());
     } else {
-        const auto resultado = apertura.clave->borrar_valor(nombre);
-        if (!resultado && resultado.fallo != plataforma::FalloRegistro::no_encontrado)
-            escribir_log("arranque con Windows: " + resultado.descripcion);
+        // No entry to remove is what was asked for.
+        const auto borrado = clave.borrar_valor(nombre);
+        if (!borrado) escribir_log("arranque con Windows: " + borrado.fallo());
     }
 }
 

@@ -1,9 +1,11 @@
 // The settings store (ajustes.json) and the autostart entry that follows `inicioWindows`.
 #pragma once
 
+#include "base/http.hpp"
 #include "base/json.hpp"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -18,6 +20,12 @@ using Ajustes = Json;
 inline constexpr std::array<std::string_view, 9> ajustes_permitidos = {
     "cerrarAlConectar", "bandeja",           "inicioWindows",        "avisos",         "versionesPrueba",
     "servidorPruebas",  "modoDesarrollador", "desarrolladorVisible", "novedadesVistas"};
+
+// The file holds a few hundred bytes, but `avisoVisto` keeps a staff notice whole, and one
+// reply of the web site may carry a notice up to the body bound (printed again it is no
+// longer than in the reply); the rest leaves room for the other keys. A larger file is not
+// ours and reads as the defaults, and none is ever written.
+inline constexpr std::uint64_t limite_archivo_ajustes = maximo_cuerpo_http + (1u << 20);
 
 Ajustes ajustes_por_defecto();
 std::filesystem::path ruta_ajustes();

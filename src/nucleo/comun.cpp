@@ -98,7 +98,8 @@ void escribir_log(std::string_view mensaje) {
     linea += ' ';
     linea += mensaje;
     linea += '\n';
-    plataforma::anadir_a_archivo(ruta, linea);
+    // A log line that cannot be written has nowhere else to go.
+    (void)plataforma::anadir_a_archivo(ruta, linea);
 }
 
 std::filesystem::path carpeta_datos() {
@@ -138,7 +139,7 @@ void salir_app() {
 
 std::filesystem::path ruta_ejecutable() { return plataforma::ruta_ejecutable(); }
 
-bool abrir_con_sistema(std::string_view texto) { return plataforma::abrir_con_sistema(texto); }
+Hecho abrir_con_sistema(std::string_view texto) { return plataforma::abrir_con_sistema(texto); }
 
 bool instalado() {
     const auto ruta = ruta_ejecutable();

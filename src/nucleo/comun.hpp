@@ -51,7 +51,7 @@ bool es_verdadero(const Json& valor);
 void salir_app();
 
 std::filesystem::path ruta_ejecutable();
-bool abrir_con_sistema(std::string_view texto);
+Hecho abrir_con_sistema(std::string_view texto);
 bool instalado();
 
 // The embedded configuration document, parsed afresh; none when it does not parse.

@@ -41,28 +41,28 @@ bool CapacidadResuelta::permite(std::string_view ventana, std::string_view orige
     });
 }
 
-ResolucionCapacidad resolver_capacidad(const Json& documento) {
-    if (!documento.is_object()) return {std::nullopt, "la capacidad no es un objeto"};
+Resultado<CapacidadResuelta> resolver_capacidad(const Json& documento) {
+    if (!documento.is_object()) return Fallo{"la capacidad no es un objeto"};
     const auto ventanas = documento.value("ventanas", Json::array());
     const auto permisos = documento.value("permisos", Json::array());
-    if (!ventanas.is_array() || !permisos.is_array()) return {std::nullopt, "la capacidad está mal formada"};
+    if (!ventanas.is_array() || !permisos.is_array()) return Fallo{"la capacidad está mal formada"};
     // Remote pages are never granted anything.
     const auto local = documento.find("local");
-    if (local == documento.end() || *local != true) return {std::nullopt, "la capacidad no es para la página propia"};
+    if (local == documento.end() || *local != true) return Fallo{"la capacidad no es para la página propia"};
 
     const auto catalogo = catalogo_permisos();
     std::vector<std::string> permitidas, negadas;
     for (const auto& nombre : permisos) {
-        if (!nombre.is_string()) return {std::nullopt, "permiso mal formado"};
+        if (!nombre.is_string()) return Fallo{"permiso mal formado"};
         const Permiso* permiso = buscar_permiso(catalogo, nombre.get<std::string>());
-        if (!permiso) return {std::nullopt, "permiso desconocido: " + nombre.get<std::string>()};
+        if (!permiso) return Fallo{"permiso desconocido: " + nombre.get<std::string>()};
         permitidas.insert(permitidas.end(), permiso->permite.begin(), permiso->permite.end());
         negadas.insert(negadas.end(), permiso->niega.begin(), permiso->niega.end());
     }
 
     std::vector<EntradaPermitida> entradas;
     for (const auto& ventana : ventanas) {
-        if (!ventana.is_string()) return {std::nullopt, "ventana mal formada"};
+        if (!ventana.is_string()) return Fallo{"ventana mal formada"};
         for (const auto& operacion : permitidas) {
             // A deny wins over any allow of the same operation.
             if (std::find(negadas.begin(), negadas.end(), operacion) != negadas.end()) continue;
@@ -72,13 +72,13 @@ ResolucionCapacidad resolver_capacidad(const Json& documento) {
             if (!repetida) entradas.push_back({ventana.get<std::string>(), operacion});
         }
     }
-    return {CapacidadResuelta(std::move(entradas)), {}};
+    return CapacidadResuelta(std::move(entradas));
 }
 
-ResolucionCapacidad capacidad_principal() {
+Resultado<CapacidadResuelta> capacidad_principal() {
     const auto archivo = incrustado::buscar(incrustado::recursos_nucleo(), "capabilities/principal.json");
     const auto documento = leer_json(archivo ? archivo->datos : std::string_view());
-    if (!documento) return {std::nullopt, "capabilities/principal.json no se puede leer"};
+    if (!documento) return Fallo{"capabilities/principal.json no se puede leer"};
     return resolver_capacidad(*documento);
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "base/json.hpp"
+#include "base/resultado.hpp"
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,14 +46,9 @@ private:
     std::vector<EntradaPermitida> entradas_;
 };
 
-struct ResolucionCapacidad {
-    std::optional<CapacidadResuelta> capacidad;
-    std::string error;
-};
-
-ResolucionCapacidad resolver_capacidad(const Json& documento);
+Resultado<CapacidadResuelta> resolver_capacidad(const Json& documento);
 // capabilities/principal.json as compiled into the program.
-ResolucionCapacidad capacidad_principal();
+Resultado<CapacidadResuelta> capacidad_principal();
 
 // The content security policy of the page, six directives.
 std::string politica_contenido();

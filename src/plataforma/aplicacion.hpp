@@ -30,6 +30,9 @@ inline bool nombre_evento_valido(std::string_view nombre) {
     return true;
 }
 
+// Each action answers a plain yes or no, whether the window was there to take it: false
+// once it is gone, the one way it can fail. From another thread, true means the action
+// is on its way to the main thread.
 class Ventana {
 public:
     virtual ~Ventana() = default;
@@ -41,6 +44,7 @@ public:
     virtual bool maximizar() = 0;
     virtual bool restaurar() = 0;
     virtual bool cerrar() = 0;  // asks to close: the close handler still decides
+    // None once the window is gone.
     virtual std::optional<bool> visible() = 0;
     virtual std::optional<bool> maximizada() = 0;
 };
@@ -104,10 +108,13 @@ public:
 
     virtual bool hay_bandeja(std::string_view id) = 0;
     virtual Hecho crear_bandeja(ParametrosBandeja parametros) = 0;
+    // Yes or no, whether there is such a tray to change.
     virtual bool cambiar_tooltip_bandeja(std::string_view id, std::string texto) = 0;
     virtual bool cambiar_menu_bandeja(std::string_view id, Menu menu) = 0;
 
-    // Sends the event with its payload (JSON text) to the listeners of one window.
+    // Sends the event with its payload (JSON text) to the listeners of one window. Yes or
+    // no, as for a window's actions: no such window, a payload that is not JSON or a name
+    // that is not an event's is simply not sent.
     virtual bool emitir(std::string_view etiqueta, std::string_view evento, std::string json) = 0;
 
     // A desktop notification; `al_activar` runs when the player clicks it.

@@ -59,19 +59,20 @@ private:
 
 // A file held open for reading that others cannot change through its name while it is
 // held: on this system it is made readable and executable by its owner only, and a
-// program is started from the open file itself, never by its name again. What is read
-// also goes into a copy in memory; `sellar` closes that copy to every change and holds it
-// in place of the file, so that what starts is exactly what was read, even if someone
-// with the owner's rights writes to the file afterwards.
+// program is started from the open descriptor, never by its name again. `sellar` copies
+// the file into memory, closes that copy to every change and holds it in place of the
+// file; what is read afterwards, and what starts, are that copy's own bytes, so that
+// even a writer with the owner's rights (of the file, or of the copy before the seal)
+// cannot change what runs after it was checked.
 class ArchivoRetenido {
 public:
     // A regular file only; a link at the name is refused.
     Hecho abrir(const std::filesystem::path& ruta);
-    // The next bytes into `destino`: how many (0 at the end), or the error text; an error
-    // too once the file holds more than it did when it was opened.
-    Resultado<std::size_t> leer(std::span<char> destino);
-    // After reading to the end: from now on the held file is the sealed copy of what was read.
+    // The whole file into the sealed copy; an error once the file holds more than it did
+    // when it was opened.
     Hecho sellar();
+    // After sealing, the copy's next bytes into `destino`: how many (0 at the end).
+    Resultado<std::size_t> leer(std::span<char> destino);
     void cerrar() {
         fd_.cerrar();
         copia_.cerrar();
@@ -84,7 +85,7 @@ private:
     Descriptor fd_;
     Descriptor copia_;
     std::uint64_t tamano_ = 0;
-    std::uint64_t leidos_ = 0;
+    bool sellado_ = false;
 };
 
 // Bytes the user may still write in the file system of that folder.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/json.hpp"
+#include "base/resultado.hpp"
 
 #include <atomic>
 #include <functional>
@@ -10,19 +11,19 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 namespace tkvl::plataforma {
 
-// Takes exactly one answer, a JSON value or a refusal text; later answers are dropped.
-// Usable from any thread.
+// Takes exactly one answer, a JSON value or the text of a refusal; later answers are
+// dropped, and each call says only whether its answer was the one taken. Usable from
+// any thread.
 class CanalRespuesta {
 public:
-    using Respuesta = std::variant<Json, std::string>;  // value, or refusal text
+    using Respuesta = Resultado<Json>;
     explicit CanalRespuesta(std::function<void(Respuesta)> entregar) : entregar_(std::move(entregar)) {}
 
-    bool responder(Json valor) { return entregar(Respuesta(std::in_place_index<0>, std::move(valor))); }
-    bool rechazar(std::string motivo) { return entregar(Respuesta(std::in_place_index<1>, std::move(motivo))); }
+    bool responder(Json valor) { return entregar(Respuesta(std::move(valor))); }
+    bool rechazar(std::string motivo) { return entregar(Respuesta(Fallo{std::move(motivo)})); }
     bool respondido() const { return usado_.load(); }
 
 private:

@@ -3,6 +3,8 @@
 // by their path through `ejecutar` (procesos.hpp).
 #pragma once
 
+#include "base/resultado.hpp"
+
 #include <filesystem>
 #include <string_view>
 
@@ -12,7 +14,7 @@ namespace tkvl::plataforma {
 std::filesystem::path carpeta_windows();
 
 // Hands the link to the program registered for its scheme (where Windows has explorer.exe
-// open it), detached and not waited for; false when no program could be started for it.
-bool abrir_con_programa_registrado(std::string_view enlace);
+// open it), detached and not waited for; fails when no program could be started for it.
+Hecho abrir_con_programa_registrado(std::string_view enlace);
 
 }  // namespace tkvl::plataforma

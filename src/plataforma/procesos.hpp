@@ -42,6 +42,11 @@ struct ResultadoProceso {
 // Blocks until the child ends or the limit passes (a detached start returns at once).
 ResultadoProceso ejecutar(const OrdenProceso& orden);
 
+// For the launcher's way out: kills every child that `ejecutar` is waiting for, with what
+// it started, and starts no more of them, so that none outlives the launcher. Detached
+// starts are left alone.
+void terminar_hijos();
+
 // The first executable file of that name in the folders of PATH.
 std::optional<std::filesystem::path> buscar_en_path(std::string_view nombre);
 

@@ -2,16 +2,17 @@
 // the same user on the same machine can undo it. The result carries no other secret.
 #pragma once
 
+#include "base/resultado.hpp"
+
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
 namespace tkvl::plataforma {
 
-// None when the system refuses.
-std::optional<std::vector<std::uint8_t>> proteger_datos(std::span<const std::uint8_t> datos);
-// None for a damaged blob or one protected by another user or machine.
-std::optional<std::vector<std::uint8_t>> desproteger_datos(std::span<const std::uint8_t> datos);
+// Fails when the system refuses.
+Resultado<std::vector<std::uint8_t>> proteger_datos(std::span<const std::uint8_t> datos);
+// Fails for a damaged blob or one protected by another user or machine.
+Resultado<std::vector<std::uint8_t>> desproteger_datos(std::span<const std::uint8_t> datos);
 
 }  // namespace tkvl::plataforma

@@ -2,6 +2,7 @@
 // the setup step and the exit hook, then the main loop on the calling thread.
 #pragma once
 
+#include "base/resultado.hpp"
 #include "plataforma/aplicacion.hpp"
 #include "plataforma/comando.hpp"
 
@@ -33,12 +34,8 @@ struct ArranqueShell {
     std::function<void()> al_salir;
 };
 
-struct ResultadoShell {
-    int codigo = 0;
-    std::string error;  // not empty when the application could not be built
-};
-
-// Runs until the launcher ends.
-ResultadoShell ejecutar_shell(std::vector<std::string> argumentos, ArranqueShell arranque);
+// Runs until the launcher ends; the loop's exit code, or why not: the application could
+// not be built, or a second start could not hand its command line over.
+Resultado<int> ejecutar_shell(std::vector<std::string> argumentos, ArranqueShell arranque);
 
 }  // namespace tkvl::plataforma

@@ -1,6 +1,8 @@
 // Small system services: the shell's "open", the running executable, known folders.
 #pragma once
 
+#include "base/resultado.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -9,18 +11,18 @@
 
 namespace tkvl::plataforma {
 
-// Opens a URL in the default browser or a path in the file manager; true when the
-// system accepted it. A path that does not exist gives false.
-bool abrir_con_sistema(std::string_view texto);
+// Opens a URL in the default browser or a path in the file manager; done when the
+// system accepted it. A path that does not exist fails.
+Hecho abrir_con_sistema(std::string_view texto);
 
 // The running executable's full path; empty when unknown.
 std::filesystem::path ruta_ejecutable();
 
 // A variable of the process environment; none when unset or not valid UTF-8.
 std::optional<std::string> variable_entorno(const char* nombre);
-// Removes a variable from the process environment; false when the system refused.
-// Call it only before other threads start.
-bool quitar_variable_entorno(const char* nombre);
+// Removes a variable from the process environment. Call it only before other threads
+// start.
+Hecho quitar_variable_entorno(const char* nombre);
 
 // Facts about this computer for bug reports; none where a value cannot be read.
 struct DatosEquipo {
@@ -40,13 +42,13 @@ std::optional<std::filesystem::path> carpeta_localappdata();
 namespace tkvl::plataforma {
 
 // Appends the bytes with one write to a file opened for appending (created when
-// missing) and closed again; false when it cannot be opened or written.
-bool anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos);
+// missing) and closed again; fails when it cannot be opened or written whole.
+Hecho anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos);
 
 // Writes the whole file through a temporary file beside it, renamed over the old one, so
 // a crash or a full disk never leaves it cut short; `privado` makes it readable by the
-// user alone. False when anything failed (the old file is then untouched).
-bool reemplazar_archivo(const std::filesystem::path& ruta, std::string_view datos, bool privado = false);
+// user alone. When anything fails the old file is untouched.
+Hecho reemplazar_archivo(const std::filesystem::path& ruta, std::string_view datos, bool privado = false);
 
 // Moves `ruta` to `destino` (replacing it) when it is larger than `limite` bytes.
 // Writers that find the same file too large at once move it only once.

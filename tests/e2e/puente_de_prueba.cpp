@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     arranque.setup = setup;
     const auto resultado = gtk::ejecutar_shell_con(std::vector<std::string>(argv, argv + argc), std::move(arranque),
                                                    {incrustado::pagina_puente(), "e2e/puente"});
-    if (!resultado.error.empty()) std::fprintf(stderr, "%s\n", resultado.error.c_str());
+    if (!resultado) std::fprintf(stderr, "%s\n", resultado.fallo().c_str());
     std::fflush(stdout);
-    return resultado.codigo;
+    return resultado ? *resultado : 1;
 }

@@ -1,7 +1,6 @@
 // Any bytes and any limit: the cut is a prefix of whole characters within the limit, as
 // long as it can be, and valid UTF-8 stays valid.
 #include "base/texto.hpp"
-#include "cuenta/reporte.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -51,13 +51,13 @@ public:
     // The JSON answer; none while unanswered or when refused.
     std::optional<Json> valor() const {
         std::lock_guard bloqueo(recibido_->cerrojo);
-        if (!recibido_->respuesta || recibido_->respuesta->index() != 0) return std::nullopt;
-        return std::get<0>(*recibido_->respuesta);
+        if (!recibido_->respuesta || !recibido_->respuesta->ok()) return std::nullopt;
+        return **recibido_->respuesta;
     }
     std::optional<std::string> rechazo() const {
         std::lock_guard bloqueo(recibido_->cerrojo);
-        if (!recibido_->respuesta || recibido_->respuesta->index() != 1) return std::nullopt;
-        return std::get<1>(*recibido_->respuesta);
+        if (!recibido_->respuesta || recibido_->respuesta->ok()) return std::nullopt;
+        return recibido_->respuesta->fallo();
     }
 
 private:

@@ -96,7 +96,7 @@ OpcionesBusqueda PruebaActualizacion::opciones() const {
     return OpcionesBusqueda{{clave.publica()}, std::chrono::seconds(5)};
 }
 
-FalloActualizacion PruebaActualizacion::buscar() const { return ejecutar(buscar_actualizacion(opciones())); }
+std::optional<std::string> PruebaActualizacion::buscar() const { return fallo_de(ejecutar(buscar_actualizacion(opciones()))); }
 
 std::vector<Json> PruebaActualizacion::eventos() {
     std::vector<Json> cargas;

@@ -6,6 +6,7 @@
 #include "actualizador/buscar.hpp"
 #include "base/json.hpp"
 #include "soporte/entorno.hpp"
+#include "soporte/resultado.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,7 +71,7 @@ protected:
     ~PruebaActualizacion() override;
 
     OpcionesBusqueda opciones() const;
-    FalloActualizacion buscar() const;
+    std::optional<std::string> buscar() const;
     // The payloads of the `actualizacion` events so far.
     static std::vector<Json> eventos();
     static std::vector<std::string> archivos_actualizacion();

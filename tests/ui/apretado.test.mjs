@@ -3,7 +3,7 @@
 // caption keep their own places. Captures: build/capturas/<view>-<record>-<size>.png.
 import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { entorno, captura, emitir, asentar } from './soporte.mjs';
+import { entorno, captura, emitir, asentar, derrames, solapes } from './soporte.mjs';
 
 const e = entorno({ before, after, afterEach });
 
@@ -48,90 +48,6 @@ const RECORDS = {
 const MODS = (nombre) => ({ ok: true, carpeta: 'C:\\FiveM.app', archivos: [
   { nombre, carpeta: 'plugins', tipo: 'riesgo', bytes: 5242880, esCarpeta: false },
   { nombre: 'reshade-shaders', carpeta: 'plugins', tipo: 'visual', bytes: null, esCarpeta: true }] });
-
-// Boxes whose painted content must stay inside them: every text and element within a box,
-// once cut by the clipping boxes on its way up, lies inside it. Returns what spills out.
-const derrames = (p) => p.evaluate(() => {
-  const CAJAS = '.tarjeta, .dock > *, .dock, .digitos > div, .burbuja, .menu-item, .menu-cuenta, button, .chip, .insignia, ' +
-    '.cifra, .aviso, .pie-foto, .inicio-principal, .inicio-lado, .estado-cabeza, .interruptor, .ajustes-info > div, .mod, .vista-cabeza, ' +
-    '.perfil-texto, .evento-texto, .personaje-cabeza, .sancion-texto, .estado-jugadores, .estado-picos, .herramienta-texto, .novedad-item > *';
-  const visible = (el) => !el.closest('[hidden]') && (!el.closest('.vista') || el.closest('.vista').classList.contains('activa'));
-  const recortar = (r, c) => ({ left: Math.max(r.left, c.left), right: Math.min(r.right, c.right), top: Math.max(r.top, c.top), bottom: Math.min(r.bottom, c.bottom) });
-  const vacio = (r) => r.right - r.left < 0.5 || r.bottom - r.top < 0.5;
-  const fuera = [];
-  for (const caja of document.querySelectorAll(CAJAS)) {
-    if (!visible(caja)) continue;
-    const borde = caja.getBoundingClientRect();
-    if (vacio(borde)) continue;
-    const w = document.createTreeWalker(caja, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
-    while (w.nextNode()) {
-      const n = w.currentNode;
-      let rects;
-      if (n.nodeType === Node.TEXT_NODE) {
-        if (!n.textContent.trim()) continue;
-        const rango = document.createRange();
-        rango.selectNodeContents(n);
-        rects = [...rango.getClientRects()];
-      } else rects = [n.getBoundingClientRect()];
-      // Clipped by the boxes between it and the box (an ellipsis, a scrolling list).
-      for (let a = n.parentElement; a && a !== caja; a = a.parentElement) {
-        const s = getComputedStyle(a);
-        if (s.overflowX !== 'visible' || s.overflowY !== 'visible') rects = rects.map((r) => recortar(r, a.getBoundingClientRect()));
-      }
-      const s = getComputedStyle(caja);
-      if (s.overflowX !== 'visible' || s.overflowY !== 'visible') continue;
-      // A text's box is its font's full height, which a tight line height lets stand out a little.
-      const alto = n.nodeType === Node.TEXT_NODE ? parseFloat(getComputedStyle(n.parentElement).fontSize) * 0.3 : 1;
-      for (const r of rects) {
-        if (vacio(r)) continue;
-        if (r.left < borde.left - 1 || r.right > borde.right + 1 || r.top < borde.top - alto || r.bottom > borde.bottom + alto) {
-          fuera.push(`${caja.id || caja.className} ⊅ ${(n.nodeType === Node.TEXT_NODE ? '"' + n.textContent.slice(0, 30) + '"' : n.tagName + '.' + n.className)}`);
-          break;
-        }
-      }
-    }
-  }
-  // Content wider than a box that clips it without an ellipsis (clamped boxes end in one).
-  for (const el of document.querySelectorAll('body *')) {
-    if (!visible(el)) continue;
-    const s = getComputedStyle(el);
-    if (s.overflowX === 'hidden' && s.textOverflow !== 'ellipsis' && s.webkitLineClamp === 'none' && !el.matches('.fondos, .franja, .progreso, .ocupacion')
-      && el.scrollWidth > el.clientWidth + 1) fuera.push('recortado ' + (el.id || el.className));
-  }
-  return [...new Set(fuera)];
-});
-
-// Shown parts of the dock, and the caption against the start view's cards: no overlaps.
-const solapes = (p) => p.evaluate(() => {
-  const shown = (el) => el && !el.closest('[hidden]');
-  const corta = (a, b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
-  const r = [];
-  const dock = [...document.querySelectorAll('.dock > *')].filter(shown);
-  for (let i = 0; i < dock.length; i++) for (let j = i + 1; j < dock.length; j++) {
-    if (corta(dock[i].getBoundingClientRect(), dock[j].getBoundingClientRect())) r.push(dock[i].id + ' × ' + dock[j].id);
-  }
-  // Side by side in a row or a grid, boxes never cover one another.
-  for (const fila of document.querySelectorAll('body *')) {
-    if (!shown(fila) || (fila.closest('.vista') && !fila.closest('.vista').classList.contains('activa'))) continue;
-    const s = getComputedStyle(fila);
-    if (!/flex|grid/.test(s.display) || s.flexDirection.startsWith('column') && s.display.includes('flex')) continue;
-    const hijos = [...fila.children].filter((h) => shown(h) && !/absolute|fixed/.test(getComputedStyle(h).position))
-      .map((h) => [h, h.getBoundingClientRect()]).filter(([, b]) => b.width > 0 && b.height > 0);
-    for (let i = 0; i < hijos.length; i++) for (let j = i + 1; j < hijos.length; j++) {
-      if (corta(hijos[i][1], hijos[j][1])) r.push((fila.id || fila.className) + ': ' + hijos[i][0].className + ' × ' + hijos[j][0].className);
-    }
-  }
-  const pie = document.getElementById('pie-foto');
-  if (shown(pie) && document.getElementById('v-inicio').classList.contains('activa')) {
-    for (const c of document.querySelectorAll('.inicio .tarjeta, .inicio .logo, .inicio .lema')) {
-      if (shown(c) && corta(pie.getBoundingClientRect(), c.getBoundingClientRect())) r.push('pie-foto × ' + (c.id || c.className));
-    }
-    const vista = document.getElementById('v-inicio').getBoundingClientRect();
-    const rp = pie.getBoundingClientRect();
-    if (rp.left < vista.left || rp.right > vista.right) r.push('pie-foto fuera de la vista');
-  }
-  return r;
-});
 
 const VISTAS = ['inicio', 'novedades', 'eventos', 'cuenta', 'ayuda', 'ajustes'];
 

@@ -83,12 +83,12 @@ describe('escaping', () => {
       fondo: document.getElementById('fondo-b').style.backgroundImage,
       menu: document.getElementById('menu-avatar').style.backgroundImage,
       perfil: document.querySelector('.perfil .avatar') && document.querySelector('.perfil .avatar').getAttribute('style'),
-      noticia: document.querySelector('.novedad-cabecera').getAttribute('style')
+      noticia: document.querySelector('.novedad-cabecera').style.getPropertyValue('--foto')
     }));
     // Each is still one url() whose text is the address without its quotes.
     assert.match(estilos.fondo, /^url\("http:\/\/127\.0\.0\.1:\d+\/img\/fondo\.jpg\?semana=1\),url\(https:\/\/otro\.example\/x\.png"\)$/);
     assert.equal(estilos.menu, 'url("https://cdn.discordapp.com/avatars/x onmouseover=window.__pwned=1 data-x=")');
-    assert.equal(estilos.noticia, '--foto:url("https://toravelkelvane.es/fotos/x onmouseover=window.__pwned=1 data-x=")');
+    assert.equal(estilos.noticia, 'url("https://toravelkelvane.es/fotos/x onmouseover=window.__pwned=1 data-x=")');
     assert.deepEqual(await inyectado(p), { pwned: false, img: 0, manejadores: 0 });
   });
 });

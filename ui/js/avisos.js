@@ -2,7 +2,7 @@
 
 const Avisos = (function () {
   const { pagina } = Estado;
-  const { $, textoDe, masNueva } = Formato;
+  const { $, textoDe, numeroDe, masNueva } = Formato;
 
   function pintarActualizacion() {
     var datos = pagina.datos;
@@ -16,14 +16,14 @@ const Avisos = (function () {
     var descargar = false;
     var reiniciar = false;
     if (u.estado === 'descargando') {
-      var pct = Number(u.porcentaje) || 0;
+      var pct = numeroDe(u.porcentaje);
       texto = 'Descargando la versión nueva del launcher' + (version ? ' (v' + version + ')' : '') + '… ' + pct + '%';
       barra = true;
       $('progreso-actualizacion').firstElementChild.style.width = pct + '%';
     } else if (u.estado === 'lista') {
       texto = 'La versión v' + version + ' está lista. Se instala sola al cerrar el launcher.';
       reiniciar = true;
-    } else if (u.estado !== 'buscando' && nueva && l.descarga && masNueva(nueva, datos.version)) {
+    } else if (u.estado !== 'buscando' && nueva && textoDe(l.descarga) && masNueva(nueva, datos.version)) {
       texto = 'Hay una versión nueva del launcher (v' + nueva + ').';
       descargar = true;
     }

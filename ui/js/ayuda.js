@@ -93,7 +93,7 @@ const Ayuda = (function () {
         var adjuntos = lista(r.adjuntos);
         var s = '¡Gracias! Reporte n.º ' + textoDe(r.id) + ' enviado';
         if (adjuntos.length >= 2) s += ' con el log y el crash';
-        else if (adjuntos.length === 1) s += ' con ' + (/^log/.test(String(adjuntos[0])) ? 'el log' : 'el crash');
+        else if (adjuntos.length === 1) s += ' con ' + (/^log/.test(textoDe(adjuntos[0])) ? 'el log' : 'el crash');
         resultado(linea, s + '. El staff lo revisará en cuanto pueda.', 'ok');
         titulo.value = '';
         texto.value = '';

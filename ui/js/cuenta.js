@@ -3,12 +3,12 @@
 const Cuenta = (function () {
   const { pagina } = Estado;
   const { COLOR_CLAVE, COLOR_NIVEL, ESTADO_SANCION, DIA_CON_ANO } = Tablas;
-  const { $, de, urlFoto, tiempo, textoDe, cuando, fecha, horas, plural, lista } = Formato;
+  const { $, de, urlFoto, tiempo, textoDe, cuando, fecha, horas, plural, lista, cifra } = Formato;
   const { copiar, campo, QUITAR, rellenar, poner, iconoDiscord } = Plantillas;
   const { pintarAjustes } = Ajustes;
 
   function ponerAvatar(el, usuario) {
-    if (usuario && usuario.avatar) {
+    if (usuario && textoDe(usuario.avatar)) {
       el.style.backgroundImage = 'url("' + urlFoto(usuario.avatar) + '")';
       poner(el);
     } else {
@@ -31,7 +31,7 @@ const Cuenta = (function () {
     if (area && area.dentro) sub = 'En la ciudad ahora';
     else if (area) sub = horas(area.segundos) + ' · ' + plural(lista(area.personajes).length, 'personaje');
     else sub = 'Discord conectado';
-    $('menu-nombre').textContent = u.nombre == null ? '' : String(u.nombre);
+    $('menu-nombre').textContent = textoDe(u.nombre);
     $('menu-sub').textContent = sub;
   }
 
@@ -69,7 +69,8 @@ const Cuenta = (function () {
     rellenar(perfil, { nombre: u.nombre });
     var ultimo = tiempo(area && area.ultimo);
     if (area && area.dentro) {
-      rellenar(perfil, { linea: 'En la ciudad ahora' + (area.dentro.personaje ? ' como ' + textoDe(area.dentro.personaje) : '') });
+      var personaje = textoDe(area.dentro.personaje);
+      rellenar(perfil, { linea: 'En la ciudad ahora' + (personaje ? ' como ' + personaje : '') });
     } else {
       campo(perfil, 'dentro').remove();
       rellenar(perfil, { linea: ultimo ? 'Última vez en la ciudad ' + cuando(ultimo) : 'Aún no has entrado en la ciudad' });
@@ -109,11 +110,12 @@ const Cuenta = (function () {
     partes.push(seccion('Sanciones'));
     if (sanciones.length) {
       var escala = area.escala || {};
+      var roja = escala.roja ? textoDe(escala.roja) : '';
       if (escala.verde || escala.amarilla || escala.roja) {
         var chips = rellenar(copiar('escala'), {
-          verde: (escala.verde || 0) + ' de 3 verdes',
-          amarilla: (escala.amarilla || 0) + ' de 3 amarillas',
-          roja: escala.roja ? escala.roja + ' roja' + (escala.roja === 1 ? '' : 's') : QUITAR
+          verde: cifra(escala.verde) + ' de 3 verdes',
+          amarilla: cifra(escala.amarilla) + ' de 3 amarillas',
+          roja: roja ? roja + ' roja' + (escala.roja === 1 ? '' : 's') : QUITAR
         });
         partes.push(chips);
       }
@@ -144,11 +146,12 @@ const Cuenta = (function () {
   function tarjetaPersonaje(p) {
     var cuerpo = p.cuerpo;
     var color = cuerpo ? (de(COLOR_CLAVE, cuerpo.clave) || '#4677ff') : '#7d8695';
+    var rango = textoDe(p.rango);
     var t = rellenar(copiar('personaje'), {
       nombre: p.nombre,
-      placa: p.placa ? p.placa : QUITAR,
-      cuerpo: (cuerpo && cuerpo.nombre) || p.trabajo || 'Civil',
-      rango: p.rango ? p.rango : QUITAR,
+      placa: textoDe(p.placa) || QUITAR,
+      cuerpo: textoDe(cuerpo && cuerpo.nombre) || textoDe(p.trabajo) || 'Civil',
+      rango: rango || QUITAR,
       horas: horas(p.segundos),
       'ultimo-titulo': cuerpo ? 'Servicio 30 días' : 'Última vez',
       ultimo: cuerpo ? horas(p.servicioMes) : (tiempo(p.ultimo) ? cuando(p.ultimo) : '—')
@@ -156,13 +159,14 @@ const Cuenta = (function () {
     t.firstElementChild.style.setProperty('--color', color);
     var rangos = lista(p.rangos);
     var escalera = campo(t, 'escalera');
-    if (!p.rango) campo(t, 'rango-fila').remove();
+    var indice = typeof p.rangoIndice === 'number' ? p.rangoIndice : NaN;
+    if (!rango) campo(t, 'rango-fila').remove();
     else if (!rangos.length) escalera.remove();
     else {
       rangos.forEach(function (r, i) {
         var peldano = document.createElement('i');
-        if (i < p.rangoIndice) peldano.className = 'hecho';
-        else if (i === p.rangoIndice) peldano.className = 'actual';
+        if (i < indice) peldano.className = 'hecho';
+        else if (i === indice) peldano.className = 'actual';
         peldano.title = textoDe(r);
         escalera.appendChild(peldano);
       });
@@ -176,8 +180,8 @@ const Cuenta = (function () {
     if (tiempo(s.hasta) && s.estado === 'activa') detalle += ' · hasta el ' + fecha(s.hasta, { day: 'numeric', month: 'short' });
     if (tiempo(s.caduca) && !s.estado) detalle += ' · caduca ' + cuando(s.caduca);
     var t = rellenar(copiar('sancion'), {
-      nivel: s.nivelNombre || s.nombre,
-      linea: textoDe(s.nombre) + (s.motivo ? ' · ' + textoDe(s.motivo) : ''),
+      nivel: textoDe(s.nivelNombre) || s.nombre,
+      linea: textoDe(s.nombre) + (textoDe(s.motivo) ? ' · ' + textoDe(s.motivo) : ''),
       detalle: detalle,
       estado: estado ? estado.texto : QUITAR
     });

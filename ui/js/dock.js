@@ -2,7 +2,7 @@
 
 const Dock = (function () {
   const { pagina } = Estado;
-  const { $, textoDe } = Formato;
+  const { $, textoDe, numeroDe } = Formato;
 
   function mensaje(texto, clase) {
     var el = $('mensaje');
@@ -29,7 +29,7 @@ const Dock = (function () {
     var texto = textoDe(p.texto);
     $('texto-arranque').textContent = texto;
     $('texto-arranque').title = texto;
-    $('barra-arranque').style.width = (Number(p.porcentaje) || 0) + '%';
+    $('barra-arranque').style.width = numeroDe(p.porcentaje) + '%';
     t.arranque = setTimeout(function () { caja.hidden = true; }, p.fase === 'dentro' ? 8000 : 90000);
   }
 

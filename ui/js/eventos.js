@@ -34,10 +34,10 @@ const Eventos = (function () {
         titulo: e.titulo,
         cuando: fecha(e.inicio, DIA_LARGO) + ' a las ' + hora(e.inicio) + ' · ' + (empezado ? '' : cuando(e.inicio, ahora)),
         ahora: empezado ? '¡Está pasando ahora!' : QUITAR,
-        enlace: e.enlace ? 'Ver en Discord' : QUITAR
+        enlace: textoDe(e.enlace) ? 'Ver en Discord' : QUITAR
       });
       if (empezado) c.firstElementChild.classList.add('ahora');
-      if (e.enlace) campo(c, 'enlace').setAttribute('data-abrir', textoDe(e.enlace));
+      if (textoDe(e.enlace)) campo(c, 'enlace').setAttribute('data-abrir', textoDe(e.enlace));
       return c;
     })));
 

@@ -10,7 +10,7 @@ const Formato = (function () {
   }
 
   function esc(v) {
-    return (v === null || v === undefined ? '' : String(v))
+    return textoDe(v)
       .replace(/&/g, '&amp;')
       .replace(/</g, '&lt;')
       .replace(/>/g, '&gt;')
@@ -18,8 +18,14 @@ const Formato = (function () {
       .replace(/'/g, '&#39;');
   }
 
-  // Picture address for a CSS url("…"): without double quotes it cannot leave the string.
-  function urlFoto(u) { return String(u).replace(/"/g, ''); }
+  // A picture address as the quoted string of a CSS url("…"): double quotes go, and every
+  // character that could end the string or escape out of it (backslash, line breaks and the
+  // other control characters) is written as a CSS escape, so the address stays one value.
+  function urlFoto(u) {
+    return textoDe(u).replace(/"/g, '').replace(/[\\\u0000-\u001f\u007f]/g, function (c) {
+      return '\\' + c.charCodeAt(0).toString(16) + ' ';
+    });
+  }
 
   // A time of the record (ms since 1970), or null when it is not a usable number: a text
   // such as "mañana" or "1775318400000" would otherwise paint as NaN or Invalid Date.
@@ -27,10 +33,18 @@ const Formato = (function () {
     return typeof v === 'number' && isFinite(v) && Math.abs(v) <= 8.64e15 ? v : null;
   }
 
-  // A value shown as plain text: texts and numbers as they are, anything else as nothing.
+  // The one way a value of the record becomes text: texts and numbers as they are, anything
+  // else as nothing. It never throws: String() and "+" do on an object such as
+  // {"toString": "x"}, and so do Number() and comparisons.
   function textoDe(v) {
     if (typeof v === 'string') return v;
     return typeof v === 'number' && isFinite(v) ? String(v) : '';
+  }
+
+  // A number of the record: a number, or a text that reads as one; anything else is 0.
+  function numeroDe(v) {
+    var n = typeof v === 'number' ? v : typeof v === 'string' ? Number(v) : NaN;
+    return isFinite(n) ? n : 0;
   }
 
   function cuando(ms, ahora) {
@@ -61,14 +75,14 @@ const Formato = (function () {
   }
 
   function horas(segundos) {
-    var s = Number(segundos) || 0;
+    var s = numeroDe(segundos);
     var h = Math.floor(s / 3600);
     if (h >= 1) return h.toLocaleString('es-ES') + ' h';
     return Math.round(s / 60) + ' min';
   }
 
   function megas(bytes) {
-    var b = Number(bytes) || 0;
+    var b = numeroDe(bytes);
     if (b >= 1073741824) return (b / 1073741824).toFixed(1) + ' GB';
     if (b >= 1048576) return Math.round(b / 1048576) + ' MB';
     return Math.max(1, Math.round(b / 1024)) + ' KB';
@@ -78,8 +92,8 @@ const Formato = (function () {
     var x = textoDe(a).split(/[.-]/);
     var y = textoDe(b).split(/[.-]/);
     for (var i = 0; i < 3; i++) {
-      var p = Number(x[i]) || 0;
-      var q = Number(y[i]) || 0;
+      var p = numeroDe(x[i]);
+      var q = numeroDe(y[i]);
       if (p !== q) return p > q;
     }
     return false;
@@ -88,8 +102,18 @@ const Formato = (function () {
   function plural(n, palabra) { return n + ' ' + palabra + (n === 1 ? '' : 's'); }
   function dos(n) { return n < 10 ? '0' + n : String(n); }
   function lista(v) { return Array.isArray(v) ? v : []; }
-  // A count of the record, 0 when it is missing.
-  function cifra(v) { return v === null || v === undefined ? 0 : v; }
+  // A count of the record as text, 0 when it is missing or of another kind.
+  function cifra(v) { return textoDe(v) || '0'; }
 
-  return { $, nada, de, esc, urlFoto, tiempo, textoDe, cuando, fecha, hora, horas, megas, masNueva, plural, dos, lista, cifra };
+  // Runs one part of a paint; a fault in it is reported as an uncaught one would be, without
+  // stopping the parts after it.
+  function aparte(parte) {
+    try {
+      parte();
+    } catch (e) {
+      reportError(e);
+    }
+  }
+
+  return { $, nada, de, esc, urlFoto, tiempo, textoDe, numeroDe, cuando, fecha, hora, horas, megas, masNueva, plural, dos, lista, cifra, aparte };
 })();

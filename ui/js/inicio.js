@@ -3,7 +3,7 @@
 const Inicio = (function () {
   const { pagina } = Estado;
   const { SITUACION, LINEA_SITUACION, COLOR_CUERPO, DIA_LARGO } = Tablas;
-  const { $, de, urlFoto, tiempo, textoDe, cuando, fecha, hora, dos, lista, cifra } = Formato;
+  const { $, de, urlFoto, tiempo, textoDe, numeroDe, cuando, fecha, hora, dos, lista, cifra } = Formato;
   const { copiar, campo, QUITAR, rellenar, poner } = Plantillas;
 
   function pintarEstado(e) {
@@ -24,8 +24,9 @@ const Inicio = (function () {
     }
     var s = de(SITUACION, e.situacion) || SITUACION.caido;
     var enLinea = e.situacion === 'en-linea';
-    var jugadores = Number(e.jugadores) || 0;
-    var ocupacion = e.maximo ? Math.min(100, Math.round(jugadores / Number(e.maximo) * 100)) || 0 : 0;
+    var jugadores = numeroDe(e.jugadores);
+    var maximo = numeroDe(e.maximo);
+    var ocupacion = maximo ? Math.min(100, Math.round(jugadores / maximo * 100)) || 0 : 0;
     var reinicio = tiempo(e.proximoReinicio) ? cuando(e.proximoReinicio) : 'sin programar';
 
     var cabeza = copiar('estado-cabeza');
@@ -37,18 +38,18 @@ const Inicio = (function () {
       var cifras = copiar('estado-cifras');
       rellenar(cifras, {
         jugadores: cifra(e.jugadores), maximo: '/ ' + cifra(e.maximo) + ' en la ciudad',
-        hoy: e.picoHoy || 0, semana: e.picoSemana || 0
+        hoy: cifra(e.picoHoy), semana: cifra(e.picoSemana)
       });
       campo(cifras, 'ocupacion').style.width = ocupacion + '%';
       partes.push(cifras);
       var cuerpos = lista(e.cuerpos);
-      var hayCiviles = e.civiles !== undefined && e.civiles !== null;
+      var hayCiviles = typeof e.civiles === 'string' || typeof e.civiles === 'number';
       if (cuerpos.length || hayCiviles) {
         var chips = document.createElement('div');
         chips.className = 'chips';
         cuerpos.forEach(function (c) {
-          c = c || {};
-          var color = de(COLOR_CUERPO, String(c.siglas == null ? '' : c.siglas).toUpperCase()) || '#8a93a6';
+          c = c && typeof c === 'object' ? c : {};
+          var color = de(COLOR_CUERPO, textoDe(c.siglas).toUpperCase()) || '#8a93a6';
           chips.appendChild(chip(c.servicio, c.siglas, color));
         });
         if (hayCiviles) chips.appendChild(chip(e.civiles, 'Civiles', '#8a93a6'));
@@ -84,15 +85,15 @@ const Inicio = (function () {
   function grafica(e) {
     var tramos = lista(e.tramos);
     if (!tramos.some(function (v) { return typeof v === 'number'; })) return null;
-    var escala = Math.max(4, Number(e.maximo) || 0);
-    tramos.forEach(function (v) { escala = Math.max(escala, Number(v) || 0); });
+    var escala = Math.max(4, numeroDe(e.maximo));
+    tramos.forEach(function (v) { escala = Math.max(escala, numeroDe(v)); });
     var paso = 400 / Math.max(1, tramos.length - 1);
     var puntos = tramos.map(function (v, i) {
-      var y = 64 - 4 - ((Number(v) || 0) / escala) * (64 - 10);
+      var y = 64 - 4 - (numeroDe(v) / escala) * (64 - 10);
       return (i * paso).toFixed(1) + ',' + y.toFixed(1);
     });
     var linea = 'M' + puntos.join(' L');
-    var n = e.horasGrafica || 24;
+    var n = (e.horasGrafica && textoDe(e.horasGrafica)) || 24;
     var g = copiar('grafica');
     g.querySelector('svg').setAttribute('aria-label', 'Jugadores en las últimas ' + n + ' horas');
     g.querySelector('.grafica-area').setAttribute('d', linea + ' L400.0,64.0 L0.0,64.0 Z');
@@ -128,9 +129,10 @@ const Inicio = (function () {
       cruzarFondos(nueva, $('fondo-' + pagina.capaVisible));
       pagina.capaVisible = oculta;
       var pie = $('pie-foto');
-      if (foto.titulo || foto.personaje) {
+      var personaje = textoDe(foto.personaje);
+      if (textoDe(foto.titulo) || personaje) {
         poner(pie, rellenar(copiar('pie-foto'), {
-          titulo: textoDe(foto.titulo), personaje: foto.personaje ? ' · ' + textoDe(foto.personaje) : QUITAR
+          titulo: textoDe(foto.titulo), personaje: personaje ? ' · ' + personaje : QUITAR
         }));
         pie.hidden = false;
       } else {

@@ -8,7 +8,7 @@
 
 const Movimiento = (function () {
   const { pagina } = Estado;
-  const { de } = Formato;
+  const { de, aparte } = Formato;
   const { pintarEstado, cambiarFondo, pintarCuentaAtras } = Inicio;
   const { pintarEventos } = Eventos;
   const { pintarCuenta } = Cuenta;
@@ -135,10 +135,10 @@ const Movimiento = (function () {
   // Relative times ("en 2 h", "hace 5 min") and the countdown as of now.
   function pintarTiempos() {
     if (!pagina.datos) return;
-    pintarEstado(pagina.datos.estado);
-    pintarCuentaAtras();
-    pintarEventos();
-    pintarCuenta();
+    aparte(function () { pintarEstado(pagina.datos.estado); });
+    aparte(pintarCuentaAtras);
+    aparte(pintarEventos);
+    aparte(pintarCuenta);
   }
 
   // A record pushed while the page is hidden is painted when it shows: nobody sees it before.

@@ -3,7 +3,7 @@
 const Novedades = (function () {
   const { pagina } = Estado;
   const { DIA_LARGO } = Tablas;
-  const { $, nada, esc, urlFoto, tiempo, fecha, lista } = Formato;
+  const { $, nada, esc, urlFoto, tiempo, textoDe, fecha, lista } = Formato;
   const { copiar, campo, QUITAR, rellenar, poner } = Plantillas;
 
   function esNueva(n) {
@@ -13,7 +13,7 @@ const Novedades = (function () {
   }
 
   function resumenNovedad(texto) {
-    return String(texto == null ? '' : texto).split('\n')
+    return textoDe(texto).split('\n')
       .map(function (l) { return l.trim(); })
       .filter(function (l) { return l && !/^\*\*[^*]+\*\*$/.test(l); })
       .map(function (l) { return l.replace(/^(?:[•-]|\*(?!\*))\s*/, '').replace(/\*\*/g, ''); })
@@ -24,7 +24,7 @@ const Novedades = (function () {
   // The news body's own small markup: headings, bulleted lists and bold, around escaped text.
   function htmlNovedad(texto) {
     var html = '';
-    String(texto == null ? '' : texto).replace(/\r\n?/g, '\n').split(/\n{2,}/).forEach(function (bloque) {
+    textoDe(texto).replace(/\r\n?/g, '\n').split(/\n{2,}/).forEach(function (bloque) {
       var enLista = false;
       bloque.split('\n').map(function (l) { return l.trim(); }).filter(Boolean).forEach(function (l) {
         var titulo = /^\*\*([^*]+)\*\*$/.exec(l) || /^#{1,3}\s+(.*)$/.exec(l);
@@ -42,8 +42,9 @@ const Novedades = (function () {
     return html;
   }
 
-  function tituloNovedad(n) { return n.titulo || 'Novedades'; }
-  function resumen(n) { return n.intro || resumenNovedad(n.texto); }
+  function tituloNovedad(n) { return textoDe(n.titulo) || 'Novedades'; }
+  function resumen(n) { return textoDe(n.intro) || resumenNovedad(n.texto); }
+  function objeto(v) { return v && typeof v === 'object' ? v : {}; }
 
   function pintarNovedades() {
     var datos = pagina.datos;
@@ -70,7 +71,7 @@ const Novedades = (function () {
 
     var elegida = pagina.novedadElegida = Math.max(0, Math.min(pagina.novedadElegida, novedades.length - 1));
     poner.apply(null, [listaEl].concat(novedades.map(function (n, i) {
-      n = n || {};
+      n = objeto(n);
       var item = rellenar(copiar('novedad-item'), {
         fecha: fecha(n.fecha), nuevo: esNueva(n) ? 'Nuevo' : QUITAR, titulo: tituloNovedad(n), resumen: resumen(n)
       });
@@ -80,18 +81,18 @@ const Novedades = (function () {
       return item;
     })));
 
-    var n = novedades[elegida] || {};
+    var n = objeto(novedades[elegida]);
     var fondos = pagina.fondos;
-    var clave = elegida + ':' + n.fecha + ':' + fondos.length;
+    var clave = elegida + ':' + textoDe(n.fecha) + ':' + fondos.length;
     if (clave !== pagina.claveDetalle) {
       pagina.claveDetalle = clave;
       var foto = '';
       if (typeof n.foto === 'string' && n.foto.indexOf('https://') === 0) foto = n.foto;
       else if (fondos.length) foto = fondos[elegida % fondos.length].url;
       var d = rellenar(copiar('novedad-detalle'), {
-        dia: fecha(n.fecha, DIA_LARGO), titulo: tituloNovedad(n), intro: n.intro ? n.intro : QUITAR
+        dia: fecha(n.fecha, DIA_LARGO), titulo: tituloNovedad(n), intro: textoDe(n.intro) || QUITAR
       });
-      if (foto) campo(d, 'cabecera').setAttribute('style', '--foto:url("' + urlFoto(foto) + '")');
+      if (foto) campo(d, 'cabecera').style.setProperty('--foto', 'url("' + urlFoto(foto) + '")');
       campo(d, 'texto').innerHTML = htmlNovedad(n.texto);
       poner(detalle, d);
       detalle.scrollTop = 0;
@@ -101,7 +102,7 @@ const Novedades = (function () {
 
   function pintarLadoNovedad(n) {
     var lado = $('lado-novedad');
-    n = n || {};
+    n = objeto(n);
     var c = rellenar(copiar('lado'), {
       etiqueta: 'Última novedad', nuevo: esNueva(n) ? 'Nuevo' : QUITAR, titulo: tituloNovedad(n), texto: resumen(n)
     });
@@ -113,7 +114,7 @@ const Novedades = (function () {
   function marcarNovedadesVistas() {
     var datos = pagina.datos;
     if (!datos) return;
-    var primera = tiempo((lista(datos.novedades)[0] || {}).fecha);
+    var primera = tiempo(objeto(lista(datos.novedades)[0]).fecha);
     var vistas = tiempo(datos.ajustes && datos.ajustes.novedadesVistas) || 0;
     if (!primera || !(primera > vistas)) return;
     launcher.ajustes({ novedadesVistas: primera }).then(function (r) {

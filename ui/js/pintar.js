@@ -3,7 +3,7 @@
 
 const Pintar = (function () {
   const { pagina } = Estado;
-  const { $, nada } = Formato;
+  const { $, nada, textoDe, aparte } = Formato;
   const { mensaje } = Dock;
   const { pintarEstado, ponerFondos, pintarCuentaAtras } = Inicio;
   const { pintarNovedades, marcarNovedadesVistas } = Novedades;
@@ -33,26 +33,33 @@ const Pintar = (function () {
     launcher.datos().then(pintar, function () { pintarEstado(null); });
   }
 
+  // Each part is painted on its own: a fault in one leaves the others, and the connect
+  // button, painted from the new record.
   function pintar(d) {
     if (!d || typeof d !== 'object') return;
     pagina.datos = d;
-    var l = d.launcher || {};
-    if (l.web) pagina.web = l.web;
-    if (l.lema) $('lema').textContent = l.lema;
+    var l = (d.launcher && typeof d.launcher === 'object') ? d.launcher : {};
+    aparte(function () {
+      if (textoDe(l.web)) pagina.web = l.web;
+      if (textoDe(l.lema)) $('lema').textContent = l.lema;
+      var aviso = textoDe(l.aviso);
+      $('aviso').hidden = !aviso;
+      $('texto-aviso').textContent = aviso;
+    });
+    aparte(pintarActualizacion);
+    aparte(function () { $('enlace-discord').hidden = !textoDe(l.discord); });
+    aparte(function () { ponerFondos(l.fondos); });
+    aparte(function () { pintarEstado(d.estado); });
+    aparte(pintarCuentaAtras);
+    aparte(pintarNovedades);
+    aparte(pintarEventos);
+    aparte(pintarCuenta);
+    aparte(function () { $('sin-fivem').hidden = !!d.fivem; });
+    aparte(function () { pintarConectar(d, l); });
+    if (pagina.vista === 'novedades') aparte(marcarNovedadesVistas);
+  }
 
-    $('aviso').hidden = !l.aviso;
-    $('texto-aviso').textContent = l.aviso || '';
-
-    pintarActualizacion();
-    $('enlace-discord').hidden = !l.discord;
-    ponerFondos(l.fondos);
-    pintarEstado(d.estado);
-    pintarCuentaAtras();
-    pintarNovedades();
-    pintarEventos();
-    pintarCuenta();
-    $('sin-fivem').hidden = !!d.fivem;
-
+  function pintarConectar(d, l) {
     var area = d.cuenta && d.cuenta.area;
     var pruebas = !!(area && area.tester && d.ajustes && d.ajustes.servidorPruebas && l.conexionPruebas);
     var caido = !!d.estado && d.estado.situacion !== 'en-linea';
@@ -62,8 +69,6 @@ const Pintar = (function () {
     boton.classList.toggle('apagado', caido && !pruebas);
     boton.classList.toggle('pruebas', pruebas);
     $('texto-conectar').textContent = pruebas ? 'Servidor de pruebas' : 'Entrar a la ciudad';
-
-    if (pagina.vista === 'novedades') marcarNovedadesVistas();
   }
 
   // A settings reply is the whole of the settings: everything that depends on them repaints.
@@ -126,9 +131,9 @@ const Pintar = (function () {
         pintar(d);
       }, nada);
     } else if (el.id === 'enlace-discord') {
-      if (l.discord) launcher.abrir(l.discord).catch(nada);
+      if (textoDe(l.discord)) launcher.abrir(l.discord).catch(nada);
     } else if (el.id === 'descargar-version') {
-      if (l.descarga) launcher.abrir(l.descarga).catch(nada);
+      if (textoDe(l.descarga)) launcher.abrir(l.descarga).catch(nada);
     } else if (el.id === 'reiniciar-actualizar') {
       el.disabled = true;
       el.textContent = 'Reiniciando…';

@@ -2,6 +2,8 @@
 // slots (marked data-campo) with plain text, so no text of the record becomes markup.
 
 const Plantillas = (function () {
+  const { textoDe } = Formato;
+
   function copiar(id) {
     return document.getElementById('t-' + id).content.cloneNode(true);
   }
@@ -13,14 +15,15 @@ const Plantillas = (function () {
   // Marks a slot to be removed rather than filled.
   var QUITAR = {};
 
-  // Sets each named slot's text (null and undefined give the empty text); QUITAR removes it.
+  // Sets each named slot's text (a value other than a text or number gives the empty text);
+  // QUITAR removes it.
   function rellenar(raiz, textos) {
     Object.keys(textos).forEach(function (nombre) {
       var el = campo(raiz, nombre);
       if (!el) return;
       var v = textos[nombre];
       if (v === QUITAR) el.remove();
-      else el.textContent = v === undefined || v === null ? '' : String(v);
+      else el.textContent = textoDe(v);
     });
     return raiz;
   }

@@ -54,3 +54,16 @@ esperar 5 borde_derecho_en 1400 || fallo "la página no se extiende a la ventana
 captura e2e-maximizada
 pagina_pulsar Maximizar
 comprobar "el mismo botón la restaura" esperar 5 bash -c "[[ \$(xdotool getwindowgeometry $ventana | awk '/Geometry/ {print \$2}') == 1240x760 ]]"
+
+# The web view's own menu (back, reload, save image…) is a browser's: a right click on the
+# page's pictures and texts opens nothing.
+elementos_de_menu() { pagina_arbol | grep -c 'menu item «' || true; }
+antes=$(elementos_de_menu)
+for nombre in "Toravel Kelvane" "Nueva comisaría en Puerto Alto"; do
+  read -r x y ancho alto < <(pagina_lugar "$nombre") || abortar "$nombre en la página"
+  clic $((x + ancho / 2)) $((y + alto / 2)) 3
+  sleep 1
+  comprobar "un clic derecho en «$nombre» no abre ningún menú" test "$(elementos_de_menu)" = "$antes"
+  tecla Escape
+done
+captura e2e-sin-menu

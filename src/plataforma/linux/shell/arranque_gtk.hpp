@@ -6,6 +6,6 @@
 
 namespace tkvl::plataforma::gtk {
 
-ResultadoShell ejecutar_shell_con(std::vector<std::string> argumentos, ArranqueShell arranque, PaginaServida pagina);
+Resultado<int> ejecutar_shell_con(std::vector<std::string> argumentos, ArranqueShell arranque, PaginaServida pagina);
 
 }  // namespace tkvl::plataforma::gtk

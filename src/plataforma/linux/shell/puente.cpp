@@ -1,6 +1,7 @@
 #include "plataforma/linux/shell/puente.hpp"
 
 #include "base/incrustado.hpp"
+#include "base/url.hpp"
 #include "plataforma/aplicacion.hpp"
 #include "plataforma/linux/shell/compat.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
@@ -74,8 +75,8 @@ void invocar(const Canal& canal, const Json& mensaje, const std::string& origen,
     if (!canal.servicios->permitido || !canal.servicios->permitido(canal.etiqueta, origen, comando))
         return respuesta->rechazo("El comando «" + comando + "» no está permitido.");
     auto respuesta_canal = std::make_shared<CanalRespuesta>([respuesta](CanalRespuesta::Respuesta r) {
-        if (r.index() == 0) respuesta->valor(std::get<0>(r));
-        else respuesta->rechazo(std::move(std::get<1>(r)));
+        if (r) respuesta->valor(*r);
+        else respuesta->rechazo(r.fallo());
     });
     LlamadaComando llamada{comando, *argumentos, respuesta_canal};
     const bool existe = canal.servicios->despachar && canal.servicios->despachar(std::move(llamada));
@@ -125,18 +126,7 @@ std::string guion_interfaz() {
 
 }  // namespace
 
-std::string origen_de(const char* url) {
-    if (!url) return {};
-    GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
-    if (!uri) return {};
-    std::string origen;
-    if (g_uri_get_host(uri)) {
-        origen = std::string(g_uri_get_scheme(uri)) + "://" + g_uri_get_host(uri);
-        if (g_uri_get_port(uri) != -1) origen += ":" + std::to_string(g_uri_get_port(uri));
-    }
-    g_uri_unref(uri);
-    return origen;
-}
+std::string origen_de(const char* url) { return url ? origen_url(url) : std::string(); }
 
 WebKitUserContentManager* crear_contenido_puente(std::string etiqueta, std::shared_ptr<const ServiciosPuente> servicios,
                                                  std::function<void()> arrastrar) {

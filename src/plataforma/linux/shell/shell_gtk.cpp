@@ -12,24 +12,28 @@
 
 namespace tkvl::plataforma {
 
-ResultadoShell ejecutar_shell(std::vector<std::string> argumentos, ArranqueShell arranque) {
+Resultado<int> ejecutar_shell(std::vector<std::string> argumentos, ArranqueShell arranque) {
     return gtk::ejecutar_shell_con(std::move(argumentos), std::move(arranque), gtk::pagina_del_launcher());
 }
 
-ResultadoShell gtk::ejecutar_shell_con(std::vector<std::string> argumentos, ArranqueShell arranque,
+Resultado<int> gtk::ejecutar_shell_con(std::vector<std::string> argumentos, ArranqueShell arranque,
                                        PaginaServida pagina) {
     // WebKit would open a remote inspector on these, letting any local program drive
     // the page; nothing has started a thread yet.
     for (const char* nombre : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"}) g_unsetenv(nombre);
     // Drawn without compositing: the web process takes half the memory and the page is up sooner.
     g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
-    // A second start only hands its command line over: no display, no setup step.
+    // A second start only hands its command line over: no display, no setup step. One
+    // that could not says why.
     auto instancia = gtk::tomar_instancia(arranque.identificador, argumentos);
-    if (instancia.segunda) return {0, {}};
+    if (instancia.segunda) {
+        if (!instancia.aviso.empty()) return Fallo{instancia.aviso};
+        return 0;
+    }
     if (!instancia.guardia) std::fprintf(stderr, "sin guardia de instancia única: %s\n", instancia.aviso.c_str());
 
     gtk::fijar_hilo_principal();
-    if (!gtk_init_check(nullptr, nullptr)) return {1, "no se puede abrir la pantalla"};
+    if (!gtk_init_check(nullptr, nullptr)) return Fallo{"no se puede abrir la pantalla"};
     gtk::iniciar_notificaciones(arranque.producto.c_str());
 
     auto servicios = std::make_shared<gtk::ServiciosPuente>();
@@ -47,7 +51,7 @@ ResultadoShell gtk::ejecutar_shell_con(std::vector<std::string> argumentos, Arra
     app->desmontar();
     gtk::terminar_notificaciones();
     instancia.guardia.reset();
-    return {codigo, {}};
+    return codigo;
 }
 
 }  // namespace tkvl::plataforma

@@ -2,6 +2,7 @@
 
 #include "plataforma/linux/shell/esquema.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
+#include "plataforma/linux/shell/menu_contextual.hpp"
 #include "plataforma/linux/shell/pagina_local.hpp"
 
 #include <algorithm>
@@ -81,6 +82,7 @@ void VentanaGtk::conectar_senales() {
     g_signal_connect(vista_, "permission-request", G_CALLBACK(al_pedir_permiso), this);
     g_signal_connect(vista_, "load-changed", G_CALLBACK(al_cambiar_carga), this);
     g_signal_connect(vista_, "create", G_CALLBACK(al_crear), this);
+    g_signal_connect(vista_, "context-menu", G_CALLBACK(al_menu_contextual), this);
 }
 
 bool VentanaGtk::operar(std::function<void(GtkWindow*)> accion) {
@@ -224,6 +226,14 @@ gboolean VentanaGtk::al_decidir(WebKitWebView*, WebKitPolicyDecision* decision, 
     if (permitir) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
     return TRUE;
+}
+
+// TRUE shows no menu at all: nothing of the web view's own menu but editing belongs here.
+gboolean VentanaGtk::al_menu_contextual(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                        gpointer) noexcept {
+    bool queda = false;
+    borde("menú contextual", [&] { queda = recortar_menu_contextual(menu); });
+    return queda ? FALSE : TRUE;
 }
 
 gboolean VentanaGtk::al_pedir_permiso(WebKitWebView*, WebKitPermissionRequest* peticion, gpointer) noexcept {

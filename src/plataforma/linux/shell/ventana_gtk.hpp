@@ -53,6 +53,7 @@ private:
     static gboolean al_pulsar(GtkWidget*, GdkEventButton*, gpointer) noexcept;
     static gboolean al_decidir(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer) noexcept;
     static gboolean al_pedir_permiso(WebKitWebView*, WebKitPermissionRequest*, gpointer) noexcept;
+    static gboolean al_menu_contextual(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) noexcept;
     static void al_cambiar_carga(WebKitWebView*, WebKitLoadEvent, gpointer) noexcept;
     static GtkWidget* al_crear(WebKitWebView*, WebKitNavigationAction*, gpointer) noexcept;
 

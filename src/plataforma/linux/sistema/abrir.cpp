@@ -10,16 +10,17 @@
 namespace tkvl::plataforma {
 namespace {
 
-bool lanzar_uri(const char* uri) {
+Hecho lanzar_uri(const char* uri) {
     GError* error = nullptr;
-    const gboolean hecho = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+    if (g_app_info_launch_default_for_uri(uri, nullptr, &error)) return {};
+    Fallo fallo{error ? error->message : "no se ha podido abrir"};
     if (error) g_error_free(error);
-    return hecho;
+    return fallo;
 }
 
 }  // namespace
 
-bool abrir_con_sistema(std::string_view texto) {
+Hecho abrir_con_sistema(std::string_view texto) {
     const std::string copia(texto);
     std::unique_ptr<char, decltype(&g_free)> esquema(g_uri_parse_scheme(copia.c_str()), g_free);
     // A one-letter "scheme" would be a drive letter; anything else with a scheme is a URL.
@@ -28,7 +29,7 @@ bool abrir_con_sistema(std::string_view texto) {
 
     std::unique_ptr<GFile, decltype(&g_object_unref)> archivo(
         esquema ? g_file_new_for_uri(copia.c_str()) : g_file_new_for_path(copia.c_str()), g_object_unref);
-    if (!g_file_query_exists(archivo.get(), nullptr)) return false;
+    if (!g_file_query_exists(archivo.get(), nullptr)) return Fallo{"no existe"};
     std::unique_ptr<char, decltype(&g_free)> uri(g_file_get_uri(archivo.get()), g_free);
     return lanzar_uri(uri.get());
 }

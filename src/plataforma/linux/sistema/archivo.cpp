@@ -1,6 +1,8 @@
 // Written, held and outside files on Linux: plain descriptors, no stdio buffering.
 #include "plataforma/archivo.hpp"
 
+#include "plataforma/linux/sistema/error.hpp"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,11 +13,10 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace tkvl::plataforma {
 namespace {
-
-std::string error_sistema(int codigo = errno) { return std::strerror(codigo); }
 
 constexpr std::uint64_t tramo_escritura = 8u << 20;
 
@@ -100,32 +101,42 @@ Hecho ArchivoRetenido::abrir(const std::filesystem::path& ruta) {
     fd_ = *std::move(abierto);
     copia_ = std::move(copia);
     tamano_ = static_cast<std::uint64_t>(datos.st_size);
-    leidos_ = 0;
+    sellado_ = false;
     return {};
-}
-
-Resultado<std::size_t> ArchivoRetenido::leer(std::span<char> destino) {
-    if (!fd_.abierto()) return Fallo{error_sistema(EBADF)};
-    // One byte more than it had at the open is enough to see that it grew: a writer that
-    // opened it before cannot keep the reading going for ever.
-    const auto quedan = tamano_ - std::min(leidos_, tamano_) + 1;
-    const auto leidos = leer_fd(fd_.valor(), destino.data(), std::min<std::uint64_t>(destino.size(), quedan));
-    if (leidos < 0) return Fallo{error_sistema()};
-    leidos_ += static_cast<std::uint64_t>(leidos);
-    if (leidos_ > tamano_) return Fallo{error_sistema(EFBIG)};
-    if (copia_.abierto()) {
-        const auto copiado = escribir_todo(copia_.valor(), std::string_view(destino.data(), static_cast<std::size_t>(leidos)));
-        if (!copiado) return Fallo{copiado.fallo()};
-    }
-    return static_cast<std::size_t>(leidos);
 }
 
 Hecho ArchivoRetenido::sellar() {
     if (!fd_.abierto() || !copia_.abierto()) return Fallo{error_sistema(EBADF)};
+    if (::lseek(fd_.valor(), 0, SEEK_SET) != 0) return Fallo{error_sistema()};
+    std::vector<char> bloque(64u << 10);
+    std::uint64_t copiados = 0;
+    while (true) {
+        // One byte more than it had at the open is enough to see that it grew: a writer
+        // that opened it before cannot keep the copy growing for ever.
+        const auto quedan = tamano_ - std::min(copiados, tamano_) + 1;
+        const auto leidos = leer_fd(fd_.valor(), bloque.data(), std::min<std::uint64_t>(bloque.size(), quedan));
+        if (leidos < 0) return Fallo{error_sistema()};
+        if (leidos == 0) break;
+        copiados += static_cast<std::uint64_t>(leidos);
+        if (copiados > tamano_) return Fallo{error_sistema(EFBIG)};
+        if (auto copiado = escribir_todo(copia_.valor(), std::string_view(bloque.data(), static_cast<std::size_t>(leidos)));
+            !copiado)
+            return copiado;
+    }
     if (::fcntl(copia_.valor(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         return Fallo{error_sistema()};
+    if (::lseek(copia_.valor(), 0, SEEK_SET) != 0) return Fallo{error_sistema()};
     fd_ = std::move(copia_);
+    sellado_ = true;
     return {};
+}
+
+Resultado<std::size_t> ArchivoRetenido::leer(std::span<char> destino) {
+    // Only the sealed copy: what was in the copy until the seal may differ from the file.
+    if (!fd_.abierto() || !sellado_) return Fallo{error_sistema(EBADF)};
+    const auto leidos = leer_fd(fd_.valor(), destino.data(), destino.size());
+    if (leidos < 0) return Fallo{error_sistema()};
+    return static_cast<std::size_t>(leidos);
 }
 
 Resultado<std::uint64_t> espacio_libre(const std::filesystem::path& carpeta) {

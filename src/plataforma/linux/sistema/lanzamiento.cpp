@@ -25,13 +25,13 @@ std::filesystem::path carpeta_windows() {
     return std::filesystem::path("C:\\Windows");
 }
 
-bool abrir_con_programa_registrado(std::string_view enlace) {
+Hecho abrir_con_programa_registrado(std::string_view enlace) {
     const std::string copia(enlace);
     std::unique_ptr<char, decltype(&g_free)> esquema(g_uri_parse_scheme(copia.c_str()), g_free);
-    if (!esquema) return false;
+    if (!esquema) return Fallo{"el enlace no tiene esquema"};
     std::unique_ptr<GAppInfo, decltype(&g_object_unref)> aplicacion(
         g_app_info_get_default_for_uri_scheme(esquema.get()), g_object_unref);
-    if (!aplicacion) return false;
+    if (!aplicacion) return Fallo{"ningún programa abre los enlaces " + std::string(esquema.get()) + ":"};
     GList uris{const_cast<char*>(copia.c_str()), nullptr, nullptr};
     GError* error = nullptr;
     // GIO spawns it reparented and reaped by the system, so nobody waits for it.
@@ -41,8 +41,10 @@ bool abrir_con_programa_registrado(std::string_view enlace) {
                                                         G_SPAWN_SEARCH_PATH, sesion_propia, nullptr, nullptr, nullptr,
                                                         &error)
             : g_app_info_launch_uris(aplicacion.get(), &uris, nullptr, &error);
+    if (hecho) return {};
+    Fallo fallo{error ? error->message : "no se ha podido iniciar el programa"};
     if (error) g_error_free(error);
-    return hecho;
+    return fallo;
 }
 
 }  // namespace tkvl::plataforma

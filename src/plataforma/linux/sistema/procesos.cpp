@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 extern char** environ;
@@ -55,6 +57,26 @@ void esperar_sin_prisa(pid_t pid) {
     int estado = 0;
     while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
     }
+}
+
+// The children being waited for, each the leader of its own group. A pid leaves the set
+// before it is reaped, so it never names a process that took the number since.
+struct Vigilados {
+    std::mutex cerrojo;
+    std::set<pid_t> pids;
+    bool cerrado = false;
+};
+
+Vigilados& vigilados() {
+    // Used on the way out, after other statics may be gone.
+    static auto* unico = new Vigilados;
+    return *unico;
+}
+
+void olvidar(pid_t pid) {
+    auto& v = vigilados();
+    std::lock_guard bloqueo(v.cerrojo);
+    v.pids.erase(pid);
 }
 
 }  // namespace
@@ -138,7 +160,17 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
     auto argv = punteros(argumentos);
     auto envp = punteros(entorno);
     pid_t pid = -1;
-    const int fallo = ::posix_spawn(&pid, programa->c_str(), &acciones, &atributos, argv.data(), envp.data());
+    int fallo = 0;
+    {
+        // Started and recorded in one step, so that the way out misses none.
+        auto& v = vigilados();
+        std::unique_lock bloqueo(v.cerrojo, std::defer_lock);
+        if (!orden.separado) bloqueo.lock();
+        fallo = !orden.separado && v.cerrado
+                    ? ECANCELED
+                    : ::posix_spawn(&pid, programa->c_str(), &acciones, &atributos, argv.data(), envp.data());
+        if (fallo == 0 && !orden.separado) v.pids.insert(pid);
+    }
     posix_spawn_file_actions_destroy(&acciones);
     posix_spawnattr_destroy(&atributos);
     escritura.cerrar();
@@ -176,12 +208,17 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
             else if (leidos == 0 || errno != EINTR) salida_abierta = false;
         }
         if (vivo) {
-            int estado = 0;
-            const pid_t terminado = ::waitpid(pid, &estado, WNOHANG);
-            if (terminado == pid) {
+            // Seen ended but not yet reaped: out of the set first.
+            siginfo_t info{};
+            const int visto = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+            if (visto == 0 && info.si_pid == pid) {
+                olvidar(pid);
+                int estado = 0;
+                while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+                }
                 vivo = false;
                 if (WIFEXITED(estado)) resultado.codigo = WEXITSTATUS(estado);
-            } else if (terminado < 0 && errno != EINTR) {
+            } else if (visto < 0 && errno != EINTR) {
                 vivo = false;
             }
         }
@@ -189,11 +226,21 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
             resultado.agotado = true;
             resultado.codigo.reset();
             ::kill(-pid, SIGKILL);
+            olvidar(pid);
             if (vivo) esperar_sin_prisa(pid);
             break;
         }
     }
+    // Left unreaped (the wait failed): its number is still its own.
+    if (vivo) olvidar(pid);
     return resultado;
+}
+
+void terminar_hijos() {
+    auto& v = vigilados();
+    std::lock_guard bloqueo(v.cerrojo);
+    v.cerrado = true;
+    for (const pid_t pid : v.pids) ::kill(-pid, SIGKILL);
 }
 
 }  // namespace tkvl::plataforma

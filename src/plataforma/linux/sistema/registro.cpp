@@ -82,7 +82,7 @@ std::string guardar_almacen(const Json& documento) {
     const auto ruta = ruta_almacen();
     std::error_code error;
     std::filesystem::create_directories(ruta.parent_path(), error);
-    if (!reemplazar_archivo(ruta, imprimir_json(documento), true)) return "no se puede escribir el registro";
+    if (!reemplazar_archivo(ruta, imprimir_json(documento), true).ok()) return "no se puede escribir el registro";
     return {};
 }
 
@@ -113,27 +113,27 @@ public:
         return (*valor)["dato"].get<std::uint32_t>();
     }
 
-    ResultadoRegistro escribir_texto(std::string_view nombre, std::string_view dato) override {
+    Hecho escribir_texto(std::string_view nombre, std::string_view dato) override {
         std::lock_guard bloqueo(cerrojo_almacen);
         std::string error;
         Json almacen = leer_almacen(error);
-        if (!error.empty()) return {FalloRegistro::otro, error};
+        if (!error.empty()) return Fallo{error};
         almacen[raiz_][ruta_][minusculas(nombre)] = Json{{"tipo", "REG_SZ"}, {"dato", std::string(dato)}};
-        if (auto fallo = guardar_almacen(almacen); !fallo.empty()) return {FalloRegistro::otro, fallo};
+        if (auto fallo = guardar_almacen(almacen); !fallo.empty()) return Fallo{fallo};
         return {};
     }
 
-    ResultadoRegistro borrar_valor(std::string_view nombre) override {
+    Resultado<bool> borrar_valor(std::string_view nombre) override {
         std::lock_guard bloqueo(cerrojo_almacen);
         std::string error;
         Json almacen = leer_almacen(error);
-        if (!error.empty()) return {FalloRegistro::otro, error};
+        if (!error.empty()) return Fallo{error};
         auto raiz = almacen.find(raiz_);
         if (raiz == almacen.end() || !raiz->contains(ruta_) || !(*raiz)[ruta_].contains(minusculas(nombre)))
-            return {FalloRegistro::no_encontrado, "el valor no existe"};
+            return false;
         (*raiz)[ruta_].erase(minusculas(nombre));
-        if (auto fallo = guardar_almacen(almacen); !fallo.empty()) return {FalloRegistro::otro, fallo};
-        return {};
+        if (auto fallo = guardar_almacen(almacen); !fallo.empty()) return Fallo{fallo};
+        return true;
     }
 
 private:
@@ -156,16 +156,16 @@ private:
 
 }  // namespace
 
-AperturaRegistro abrir_clave(RaizRegistro raiz, std::string_view ruta, bool crear) {
+Resultado<std::unique_ptr<ClaveRegistro>> abrir_clave(RaizRegistro raiz, std::string_view ruta, bool crear) {
     const std::string nombre = nombre_raiz(raiz);
     const std::string normal = normalizar_ruta(ruta);
     std::lock_guard bloqueo(cerrojo_almacen);
     std::string error;
     Json almacen = leer_almacen(error);
-    if (!error.empty()) return {nullptr, error};
+    if (!error.empty()) return Fallo{error};
     const bool existe = almacen.contains(nombre) && almacen[nombre].contains(normal);
     if (!existe) {
-        if (!crear) return {nullptr, "la clave no existe"};
+        if (!crear) return Fallo{"la clave no existe"};
         // Creating a key creates its parents, as the registry does.
         std::string parcial;
         std::size_t desde = 0;
@@ -176,28 +176,27 @@ AperturaRegistro abrir_clave(RaizRegistro raiz, std::string_view ruta, bool crea
             if (barra == std::string::npos) break;
             desde = barra + 1;
         }
-        if (auto fallo = guardar_almacen(almacen); !fallo.empty()) return {nullptr, fallo};
+        if (auto fallo = guardar_almacen(almacen); !fallo.empty()) return Fallo{fallo};
     }
-    return {std::make_unique<ClaveArchivo>(nombre, normal), {}};
+    return std::unique_ptr<ClaveRegistro>(std::make_unique<ClaveArchivo>(nombre, normal));
 }
 
-ResultadoRegistro borrar_arbol(RaizRegistro raiz, std::string_view ruta) {
+Resultado<bool> borrar_arbol(RaizRegistro raiz, std::string_view ruta) {
     const std::string nombre = nombre_raiz(raiz);
     const std::string normal = normalizar_ruta(ruta);
     std::lock_guard bloqueo(cerrojo_almacen);
     std::string error;
     Json almacen = leer_almacen(error);
-    if (!error.empty()) return {FalloRegistro::otro, error};
-    if (!almacen.contains(nombre) || !almacen[nombre].contains(normal))
-        return {FalloRegistro::no_encontrado, "la clave no existe"};
+    if (!error.empty()) return Fallo{error};
+    if (!almacen.contains(nombre) || !almacen[nombre].contains(normal)) return false;
     Json& claves = almacen[nombre];
     for (auto it = claves.begin(); it != claves.end();) {
         const std::string& clave = it.key();
         if (clave == normal || clave.rfind(normal + "\\", 0) == 0) it = claves.erase(it);
         else ++it;
     }
-    if (auto fallo = guardar_almacen(almacen); !fallo.empty()) return {FalloRegistro::otro, fallo};
-    return {};
+    if (auto fallo = guardar_almacen(almacen); !fallo.empty()) return Fallo{fallo};
+    return true;
 }
 
 }  // namespace tkvl::plataforma

@@ -2,6 +2,7 @@
 #include "plataforma/sistema.hpp"
 
 #include "base/texto.hpp"
+#include "plataforma/linux/sistema/error.hpp"
 #include "plataforma/linux/sistema/xdg.hpp"
 
 #include <fcntl.h>
@@ -25,6 +26,14 @@ std::optional<std::filesystem::path> carpeta_xdg(const char* variable, const cha
     return std::nullopt;
 }
 
+// One write call: what it did not take is a failure, never retried.
+Hecho escribir_de_una_vez(int fd, std::string_view datos) {
+    const ssize_t escritos = ::write(fd, datos.data(), datos.size());
+    if (escritos < 0) return Fallo{error_sistema()};
+    if (static_cast<std::size_t>(escritos) != datos.size()) return Fallo{"escritura incompleta"};
+    return {};
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> carpeta_xdg_configuracion() { return carpeta_xdg("XDG_CONFIG_HOME", ".config"); }
@@ -36,7 +45,10 @@ std::optional<std::string> variable_entorno(const char* nombre) {
     return std::string(valor);
 }
 
-bool quitar_variable_entorno(const char* nombre) { return ::unsetenv(nombre) == 0; }
+Hecho quitar_variable_entorno(const char* nombre) {
+    if (::unsetenv(nombre) != 0) return Fallo{error_sistema()};
+    return {};
+}
 
 std::optional<std::filesystem::path> carpeta_appdata() {
     if (auto valor = variable_entorno("APPDATA")) return std::filesystem::path(*valor);
@@ -74,28 +86,28 @@ std::filesystem::path ruta_ejecutable() {
     return error ? std::filesystem::path() : ruta;
 }
 
-bool reemplazar_archivo(const std::filesystem::path& ruta, std::string_view datos, bool privado) {
+Hecho reemplazar_archivo(const std::filesystem::path& ruta, std::string_view datos, bool privado) {
     auto temporal = ruta;
     temporal += "." + std::to_string(::getpid()) + ".tmp";
     // Never waits in a named pipe put at that name, nor writes through a link there.
     const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW,
                           privado ? 0600 : 0644);
-    if (fd < 0) return false;
-    const bool escrito =
-        ::write(fd, datos.data(), datos.size()) == static_cast<ssize_t>(datos.size()) && ::fsync(fd) == 0;
+    if (fd < 0) return Fallo{error_sistema()};
+    auto hecho = escribir_de_una_vez(fd, datos);
+    if (hecho && ::fsync(fd) != 0) hecho = Fallo{error_sistema()};
     ::close(fd);
-    if (escrito && ::rename(temporal.c_str(), ruta.c_str()) == 0) return true;
-    ::unlink(temporal.c_str());
-    return false;
+    if (hecho && ::rename(temporal.c_str(), ruta.c_str()) != 0) hecho = Fallo{error_sistema()};
+    if (!hecho) ::unlink(temporal.c_str());
+    return hecho;
 }
 
-bool anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos) {
+Hecho anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos) {
     // A named pipe in the log's place takes the line only when someone reads it.
     const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return false;
-    const ssize_t escritos = ::write(fd, datos.data(), datos.size());
+    if (fd < 0) return Fallo{error_sistema()};
+    auto hecho = escribir_de_una_vez(fd, datos);
     ::close(fd);
-    return escritos == static_cast<ssize_t>(datos.size());
+    return hecho;
 }
 
 void apartar_si_mayor(const std::filesystem::path& ruta, const std::filesystem::path& destino,

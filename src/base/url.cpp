@@ -138,7 +138,12 @@ std::string origen_url(std::string_view texto) {
     const auto host = url->host();
     if (!esquema || !host || host->empty()) return {};
     const auto puerto = url->puerto_escrito();
-    return *esquema + "://" + *host + (puerto ? ":" + *puerto : "");
+    std::string origen = *esquema + "://" + *host + (puerto ? ":" + *puerto : "");
+    // libcurl decodes part of an escaped host: an origin is only given when it reads back
+    // as the same address, so that no two readings of one text can differ.
+    const auto otra = Url::analizar(origen);
+    if (!otra || otra->esquema() != esquema || otra->host() != host || otra->puerto_escrito() != puerto) return {};
+    return origen;
 }
 
 std::optional<PeticionArchivo> peticion_archivo(std::string_view texto) {

@@ -41,9 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     if (origen.empty()) return 0;
     const auto host = url->host();
     if (!esquema || !host || !origen.starts_with(*esquema + "://" + *host)) __builtin_trap();
-    // The origin is itself a URL of the same scheme and written port (a host that was
-    // percent-escaped may read as another form of the same address the second time).
-    const auto otra = tkvl::Url::analizar(origen);
-    if (!otra || otra->esquema() != esquema || otra->puerto_escrito() != url->puerto_escrito()) __builtin_trap();
+    // The origin is itself a URL, which gives the same origin again.
+    if (tkvl::origen_url(origen) != origen) __builtin_trap();
     return 0;
 }

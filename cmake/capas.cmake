@@ -12,7 +12,7 @@ set(tabla
   "base         base/                       -"
   "plataforma   plataforma/*.hpp            base"
   "sistema      plataforma/linux/sistema/   base plataforma"
-  "shell        plataforma/linux/shell/     base plataforma"
+  "shell        plataforma/linux/shell/     base plataforma sistema"
   "nucleo       nucleo/                     base plataforma"
   "compartido   compartido/                 base plataforma nucleo"
   "comunidad    comunidad/                  base plataforma nucleo compartido"

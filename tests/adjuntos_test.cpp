@@ -5,7 +5,12 @@
 #include "soporte/tuberias.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <thread>
 
 #include <fstream>
 #include <random>
@@ -105,6 +110,40 @@ TEST_F(AdjuntosTest, UnEnlaceEnLasCarpetasDeFivemNoSeAdjunta) {
     EXPECT_FALSE(leer_final_log(*elegido));
 }
 
+// Regression: a second name of a home folder's file, named like the newest log or dump,
+// and the crashes folder made a link to a home folder, sent the secret to the web site.
+TEST_F(AdjuntosTest, OtroNombreDeUnArchivoOUnaCarpetaEnlazadaNoSeAdjuntan) {
+    const auto secreto = entorno.raiz() / "secreto";
+    escribir_archivo(secreto, "la clave privada de alguien");
+    escribir_archivo(logs() / "CitizenFX_log_real.log", "el log de verdad");
+    escribir_archivo(crashes() / "real.dmp", "el volcado de verdad");
+    fs::last_write_time(logs() / "CitizenFX_log_real.log", fs::file_time_type::clock::now() - 1h);
+    fs::last_write_time(crashes() / "real.dmp", fs::file_time_type::clock::now() - 1h);
+    fs::create_hard_link(secreto, logs() / "CitizenFX_log_nuevo.log");
+    fs::create_hard_link(secreto, crashes() / "nuevo.dmp");
+    EXPECT_EQ(adjuntos_reporte(true, true).etiquetas,
+              (std::vector<std::string>{"log CitizenFX_log_real.log", "crash real.dmp"}));
+
+    // The crashes folder made a link to a home folder that holds a newer dump.
+    const auto casa = entorno.raiz() / "casa";
+    escribir_archivo(casa / "id.dmp", "otra clave privada");
+    fs::rename(crashes(), entorno.raiz() / "crashes-de-verdad");
+    fs::create_directory_symlink(casa, crashes());
+    EXPECT_EQ(adjuntos_reporte(true, true).etiquetas, std::vector<std::string>{"log CitizenFX_log_real.log"});
+
+    // Picked, then another file put at its name: the file read is the one listed.
+    const auto elegido = archivo_mas_reciente(logs(), regex_log_citizenfx(), plataforma::Enlaces::rechazar);
+    ASSERT_TRUE(elegido);
+    ASSERT_TRUE(leer_final_log(*elegido));
+    fs::create_hard_link(elegido->ruta, entorno.raiz() / "segundo-nombre");
+    EXPECT_FALSE(leer_final_log(*elegido)) << "a second name since it was listed";
+    fs::remove(entorno.raiz() / "segundo-nombre");
+    ASSERT_TRUE(leer_final_log(*elegido));
+    escribir_archivo(logs() / "otro", "otro archivo, más largo que el log");
+    fs::rename(logs() / "otro", elegido->ruta);
+    EXPECT_FALSE(leer_final_log(*elegido));
+}
+
 // Regression: the dump was looked at as a regular file and then opened by its name, so
 // a pipe put in its place in between held the report's task for good.
 TEST_F(AdjuntosTest, UnLogOUnVolcadoQueSeVuelvenTuberiaNoRetienenElReporte) {
@@ -127,6 +166,26 @@ TEST_F(AdjuntosTest, UnVolcadoEnormeSeDejaSinLeer) {
     escribir_archivo(crashes() / "grande.dmp", "x");
     fs::resize_file(crashes() / "grande.dmp", (1ull << 30) + 1);  // sparse: no disk taken
     EXPECT_TRUE(adjuntos_reporte(false, true).archivos.empty());
+}
+
+// A dump within the read bound when opened that grows past it while it is read: the
+// zeros would compress far under the 8 MiB limit, so only that bound keeps it out.
+TEST_F(AdjuntosTest, UnVolcadoQueCreceMientrasSeLeeSeDejaFuera) {
+    const auto volcado = crashes() / "creciendo.dmp";
+    escribir_archivo(volcado, "x");
+    fs::resize_file(volcado, 1ull << 30);  // sparse: no disk taken
+    const int aviso = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(aviso, 0);
+    ASSERT_GE(::inotify_add_watch(aviso, volcado.c_str(), IN_OPEN), 0);
+    std::thread crecer([&] {
+        // Grows as soon as the report opens it.
+        alignas(inotify_event) char evento[sizeof(inotify_event) + NAME_MAX + 1];
+        if (::read(aviso, evento, sizeof evento) > 0) fs::resize_file(volcado, 3ull << 30);
+    });
+    const auto adjuntos = adjuntos_reporte(false, true);
+    crecer.join();
+    ::close(aviso);
+    EXPECT_TRUE(adjuntos.archivos.empty()) << adjuntos.etiquetas.front();
 }
 
 TEST_F(AdjuntosTest, ElVolcadoSegunSuEdad) {

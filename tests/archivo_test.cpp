@@ -15,9 +15,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
+#include <tuple>
 
 namespace tkvl {
 namespace {
@@ -135,6 +138,52 @@ TEST_F(ArchivosDeFuera, UnaTuberiaDondeSeEscribeNoDetieneANadie) {
     }
 }
 
+// Regression: the temporary file was opened with truncation, not made anew, so a second
+// name of a player's file put at its name was overwritten and a 0666 file kept its mode.
+TEST_F(ArchivosDeFuera, LoPuestoEnElNombreDelTemporalNoSeEscribeNiDejaSuModo) {
+    struct Destino {
+        const char* nombre;
+        std::function<fs::path()> ruta;
+        std::function<void()> guardar;
+        std::function<bool()> guardado;
+        mode_t ajenos;  // mode bits nobody else may have on the result
+    };
+    const std::vector<Destino> casos = {
+        {"ajustes.json", [] { return ruta_ajustes(); }, [] { guardar_ajustes(Json{{"avisos", false}}); },
+         [] { return leer_ajustes()["avisos"] == false; }, 022},
+        {"sesion.dat", [] { return ruta_sesion(); }, [] { guardar_sesion(token); },
+         [] { return leer_sesion() == token; }, 077},
+    };
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&, const fs::path&)>>> plantados = {
+        {"otro nombre de un archivo del jugador", [](auto& del_jugador, auto& temporal) {
+             fs::create_hard_link(del_jugador, temporal);
+         }},
+        {"un enlace a un archivo del jugador", [](auto& del_jugador, auto& temporal) {
+             fs::create_symlink(del_jugador, temporal);
+         }},
+        {"un archivo 0666", [](auto&, auto& temporal) {
+             prueba::escribir_archivo(temporal, "");
+             fs::permissions(temporal, fs::perms(0666));
+         }},
+    };
+    for (const auto& caso : casos)
+        for (const auto& [plantado, plantar] : plantados) {
+            prueba::EntornoPrueba propio;
+            fs::create_directories(carpeta_datos());
+            const auto del_jugador = propio.raiz() / "del-jugador";
+            prueba::escribir_archivo(del_jugador, "lo que escribió el jugador");
+            auto temporal = caso.ruta();
+            temporal += "." + std::to_string(::getpid()) + ".tmp";
+            plantar(del_jugador, temporal);
+            caso.guardar();
+            EXPECT_EQ(prueba::leer_archivo(del_jugador), "lo que escribió el jugador") << caso.nombre << ", " << plantado;
+            EXPECT_TRUE(caso.guardado()) << caso.nombre << ", " << plantado;
+            const auto modo = static_cast<mode_t>(fs::status(caso.ruta()).permissions());
+            EXPECT_EQ(modo & caso.ajenos, 0u) << caso.nombre << ", " << plantado << std::oct << ": " << modo;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temporal))) << caso.nombre << ", " << plantado;
+        }
+}
+
 // A file only just over its bound: what it holds would be taken if it were read.
 TEST_F(ArchivosDeFuera, UnArchivoPorEncimaDeSuTopeNoSeLee) {
     fs::create_directories(carpeta_datos());
@@ -172,6 +221,87 @@ TEST_F(ArchivosDeFuera, UnaSesionEnormeOUnEnlaceAUnDispositivoNoSeLeen) {
     fs::remove(ruta_sesion());
     fs::create_symlink("/dev/zero", ruta_sesion());
     EXPECT_TRUE(prueba::termina_a_tiempo([] { EXPECT_FALSE(leer_sesion()); }, {}, 5s));
+}
+
+// Only what the open descriptor says is a regular file is taken: a pipe whose writer is
+// there and about to write, a link to a device that never ends.
+TEST_F(ArchivosDeFuera, SoloUnArchivoRegularSegunElDescriptorAbierto) {
+    const auto tuberia = entorno.raiz() / "tuberia";
+    ASSERT_TRUE(prueba::crear_tuberia(tuberia));
+    const auto senal = std::signal(SIGPIPE, SIG_IGN);  // the reader may be gone by the write
+    auto escritor = std::async(std::launch::async, [&] {
+        const int fd = ::open(tuberia.c_str(), O_WRONLY | O_CLOEXEC);  // until a reader opens
+        if (fd < 0) return;
+        (void)::write(fd, "datos", 5);
+        ::close(fd);
+    });
+    bool rechazada = false;
+    EXPECT_TRUE(prueba::termina_a_tiempo(
+        [&] { rechazada = !plataforma::ArchivoExterno::abrir(tuberia, plataforma::Enlaces::seguir); }, {tuberia}));
+    EXPECT_TRUE(rechazada);
+    // The writer is let go by a reader of its own when the open did not reach it.
+    while (escritor.wait_for(20ms) != std::future_status::ready) ::close(::open(tuberia.c_str(), O_RDONLY | O_NONBLOCK));
+    std::signal(SIGPIPE, senal);
+
+    fs::create_symlink("/dev/urandom", entorno.raiz() / "aleatorio");
+    EXPECT_FALSE(plataforma::ArchivoExterno::abrir(entorno.raiz() / "aleatorio", plataforma::Enlaces::seguir));
+}
+
+// A file that grows after the open is read up to its bound and no further.
+TEST_F(ArchivosDeFuera, UnArchivoQueCreceTrasAbrirloNoPasaDeSuTope) {
+    const auto ruta = entorno.raiz() / "creciente";
+    prueba::escribir_archivo(ruta, std::string(10, 'a'));
+    for (const auto& [tope, leido] : std::vector<std::pair<std::uint64_t, std::optional<std::size_t>>>{
+             {50, std::nullopt}, {110, 110}, {200, 110}}) {
+        prueba::escribir_archivo(ruta, std::string(10, 'a'));
+        auto archivo = plataforma::ArchivoExterno::abrir(ruta, plataforma::Enlaces::seguir);
+        ASSERT_TRUE(archivo);
+        std::ofstream(ruta, std::ios::binary | std::ios::app) << std::string(100, 'b');
+        const auto bytes = archivo->leer_todo(tope);
+        EXPECT_EQ(bytes ? std::optional(bytes->size()) : std::nullopt, leido) << tope;
+    }
+}
+
+// What each reader holds at its peak for a file far over its bound, yet under the next
+// power of a thousand: the bound, not the memory, turns it away.
+TEST_F(ArchivosDeFuera, LosTopesDeLaSesionYDeLocalStateNoDejanLeerDeMas) {
+    const std::vector<std::tuple<const char*, std::function<fs::path()>, std::uintmax_t, std::function<void()>>> casos = {
+        {"sesion.dat", [] { return ruta_sesion(); }, 32u << 20, [] { EXPECT_FALSE(leer_sesion()); }},
+        {"sesion.bin", [] { return ruta_sesion_vieja(); }, 32u << 20, [] { importar_sesion_vieja(); }},
+        {"Local State",
+         [] {
+             prueba::escribir_archivo(ruta_sesion_vieja(), "v10" + std::string(40, 'x'));
+             return carpeta_datos() / "Local State";
+         },
+         256u << 20, [] { importar_sesion_vieja(); }},
+    };
+    for (const auto& [nombre, preparar, tamano, leer] : casos) {
+        prueba::EntornoPrueba propio;
+        fs::create_directories(carpeta_datos());
+        const auto ruta = preparar();
+        prueba::escribir_archivo(ruta, "x");
+        fs::resize_file(ruta, tamano);  // sparse: no disk taken
+        reiniciar_pico();
+        const long antes = pico_kib();
+        leer();
+        EXPECT_LT(pico_kib() - antes, 16 * 1024) << nombre << ": kB held at the peak";
+        if (std::string_view(nombre) != "sesion.dat") {
+            EXPECT_TRUE(log_dice(fallo_sesion_vieja)) << nombre;
+        }
+    }
+}
+
+// The protection key is exactly its 32 bytes: a byte more makes it no key.
+TEST_F(ArchivosDeFuera, UnaClaveDeProteccionConUnByteDeMasNoEsClave) {
+    fs::create_directories(carpeta_datos());
+    guardar_sesion(token);
+    ASSERT_EQ(leer_sesion(), token);
+    std::ofstream(entorno.clave_proteccion(), std::ios::binary | std::ios::app) << 'x';
+    EXPECT_FALSE(leer_sesion());
+    fs::resize_file(entorno.clave_proteccion(), 32);
+    EXPECT_EQ(leer_sesion(), token) << "the same key without the byte";
+    fs::resize_file(entorno.clave_proteccion(), 31);
+    EXPECT_FALSE(leer_sesion());
 }
 
 // The descriptor of this process whose link reads `nombre`, or -1.

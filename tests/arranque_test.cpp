@@ -170,6 +170,25 @@ TEST_F(ArranqueTest, UnaCarpetaDeDatosRelativaSinCarpetaActualNoDetieneElArranqu
     EXPECT_EQ(leer_registro(clave_identidad, "IconUri"), std::nullopt);
 }
 
+// Regression: a data folder whose full path is not UTF-8 had the icon's path stored
+// with U+FFFD in its place, naming no file, and nothing said so.
+TEST_F(ArranqueTest, UnaRutaDelIconoQueNoEsUtf8NoSeGuarda) {
+    const auto antes = std::filesystem::current_path();
+    const auto carpeta = entorno.raiz() / "caf\xE9";
+    std::filesystem::create_directories(carpeta);
+    std::filesystem::current_path(carpeta);
+    {
+        const prueba::VariableTemporal appdata("APPDATA", "relativa");
+        arrancar();
+    }
+    std::filesystem::current_path(antes);
+    EXPECT_EQ(leer_registro(clave_identidad, "DisplayName"), "Toravel Kelvane Launcher");
+    EXPECT_EQ(leer_registro(clave_identidad, "IconUri"), std::nullopt);
+    EXPECT_NE(prueba::leer_archivo(carpeta / "relativa" / "Toravel Kelvane" / "launcher.log")
+                  .find(" icono de los avisos: la ruta del icono no es texto UTF-8 válido\n"),
+              std::string::npos);
+}
+
 TEST_F(ArranqueTest, UnIconoQueNoSePudoEscribirEnteroSeEscribeEnElSiguienteArranque) {
     // Files may not grow past 4 KiB during the first start, as on a full disk.
     const auto senal = std::signal(SIGXFSZ, SIG_IGN);

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -110,6 +115,33 @@ TEST(Log, EscritoresSimultaneosGuardanUnaGeneracionYNingunaLineaNueva) {
     EXPECT_EQ(leer_archivo(entorno.datos() / "launcher.log.1"), grande);
     const std::string nuevo = leer_archivo(log);
     for (int i = 0; i < 8; ++i) EXPECT_NE(nuevo.find(" hilo " + std::to_string(i) + "\n"), std::string::npos);
+}
+
+// Regression: a log past its bound and locked by another program held every log line,
+// the window's first among them; a link at its name had the lines added to its target.
+TEST(Log, NiUnCerrojoAjenoNiUnEnlaceDetienenOLlevanUnaLinea) {
+    prueba::EntornoPrueba entorno;
+    const auto log = entorno.datos() / "launcher.log";
+    prueba::escribir_archivo(log, std::string(600'000, 'x'));
+    // Another open of the file: its lock is as foreign as another program's.
+    const int ajeno = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(ajeno, LOCK_EX), 0);
+    auto escrito = std::async(std::launch::async, [] { escribir_log("con el cerrojo puesto"); });
+    const bool a_tiempo = escrito.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    ::close(ajeno);
+    escrito.wait();
+    EXPECT_TRUE(a_tiempo) << "the line waited for the lock";
+    EXPECT_NE(leer_archivo(log).find(" con el cerrojo puesto\n"), std::string::npos);
+    escribir_log("sin cerrojo");  // the move put off is made now
+    EXPECT_EQ(leer_archivo(log).find(" con el cerrojo puesto\n"), std::string::npos);
+    EXPECT_NE(leer_archivo(log).find(" sin cerrojo\n"), std::string::npos);
+
+    const auto ajeno_archivo = entorno.raiz() / "notas";
+    prueba::escribir_archivo(ajeno_archivo, "mis notas");
+    std::filesystem::remove(log);
+    std::filesystem::create_symlink(ajeno_archivo, log);
+    escribir_log("no va a las notas");
+    EXPECT_EQ(leer_archivo(ajeno_archivo), "mis notas");
 }
 
 TEST(Log, SinCarpetaPosibleSePierdeSinFallar) {

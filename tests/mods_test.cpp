@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -162,6 +167,28 @@ TEST_F(RevisarMods, AbrirSoloUnaDeLasCuatroCarpetasQueExista) {
     EXPECT_EQ(gestor->esperar(1), std::vector<std::string>{(app() / "mods").string()});
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(gestor->esperar(1).size(), 1u);
+}
+
+// Regression: the folder was checked and then opened again by its name, so a text file
+// put in its place in between went to the program for text files.
+TEST_F(RevisarMods, UnaCarpetaQueSeVuelveArchivoNuncaVaAlProgramaDeTexto) {
+    fs::create_directories(app() / "mods");
+    escribir_archivo(app() / ".texto", "no es una carpeta");
+    std::atomic<bool> parar{false};
+    std::thread volteo([&] {
+        while (!parar.load())
+            ::renameat2(AT_FDCWD, (app() / ".texto").c_str(), AT_FDCWD, (app() / "mods").c_str(), RENAME_EXCHANGE);
+    });
+    const prueba::NavegadorPrueba vista({"inode/directory", "text/plain"});
+    std::size_t abiertas = 0;
+    for (int i = 0; i < 200; ++i)
+        if (llamar("fivem_carpeta", Json{{"cual", "mods"}}) == true) ++abiertas;
+    parar.store(true);
+    volteo.join();
+    ASSERT_GT(abiertas, 0u);
+    const auto abiertos = vista.esperar(abiertas);
+    EXPECT_EQ(std::count(abiertos.begin(), abiertos.end(), (app() / "mods").string()), abiertas);
+    for (const auto& abierto : abiertos) EXPECT_FALSE(abierto.starts_with("texto: ")) << abierto;
 }
 
 }  // namespace

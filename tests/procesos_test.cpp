@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -38,11 +40,11 @@ TEST(Procesos, ArgumentosEntornoSalidaYCodigo) {
     orden.entorno = {{"TKVL_PRUEBA", "valor con blancos"}};
     orden.capturar_salida = true;
     const auto resultado = ejecutar(orden);
-    ASSERT_TRUE(resultado.iniciado) << resultado.error;
-    EXPECT_EQ(resultado.codigo, 3);
-    EXPECT_FALSE(resultado.agotado);
+    ASSERT_TRUE(resultado) << resultado.fallo();
+    EXPECT_EQ(resultado->codigo, 3);
+    EXPECT_FALSE(resultado->agotado);
     // The rest of the environment is inherited.
-    EXPECT_EQ(resultado.salida, "[/FO][dos palabras][][ñ] valor con blancos " + std::string(std::getenv("HOME")));
+    EXPECT_EQ(resultado->salida, "[/FO][dos palabras][][ñ] valor con blancos " + std::string(std::getenv("HOME")));
 }
 
 TEST(Procesos, ElHijoNoHeredaDescriptoresAbiertos) {
@@ -54,18 +56,24 @@ TEST(Procesos, ElHijoNoHeredaDescriptoresAbiertos) {
     const auto resultado = ejecutar(orden);
     ::close(abierto);
     // 0, 1, 2 and the one ls opens to read the folder.
-    EXPECT_EQ(resultado.salida, "0\n1\n2\n3\n");
+    ASSERT_TRUE(resultado) << resultado.fallo();
+    EXPECT_EQ(resultado->salida, "0\n1\n2\n3\n");
 }
 
 TEST(Procesos, UnProgramaQueNoExisteNoArranca) {
     prueba::CarpetaEjecutables bin;
     prueba::VariableTemporal path("PATH", bin.path_con_sistema());
-    EXPECT_FALSE(ejecutar(orden_de("no-existe-tkvl")).iniciado);
-    EXPECT_FALSE(ejecutar(orden_de(bin.ruta() / "no-existe")).iniciado);
+    // The reason says which: not on PATH, or the system's own word for the path given.
+    const auto sin_nombre = ejecutar(orden_de("no-existe-tkvl"));
+    ASSERT_FALSE(sin_nombre);
+    EXPECT_EQ(sin_nombre.fallo(), "no se encuentra no-existe-tkvl");
+    const auto sin_ruta = ejecutar(orden_de(bin.ruta() / "no-existe"));
+    ASSERT_FALSE(sin_ruta);
+    EXPECT_EQ(sin_ruta.fallo(), std::strerror(ENOENT));
     // Not executable: not found on PATH either.
     prueba::escribir_archivo(bin.ruta() / "sin-permiso", "#!/bin/sh\n");
     EXPECT_FALSE(plataforma::buscar_en_path("sin-permiso"));
-    EXPECT_FALSE(ejecutar(orden_de("sin-permiso")).iniciado);
+    EXPECT_FALSE(ejecutar(orden_de("sin-permiso")));
 }
 
 TEST(Procesos, ElLimiteMataAlHijoYALoQueLanzo) {
@@ -80,10 +88,10 @@ TEST(Procesos, ElLimiteMataAlHijoYALoQueLanzo) {
     const auto inicio = Reloj::now();
     const auto resultado = ejecutar(orden);
     const auto pasado = Reloj::now() - inicio;
-    EXPECT_TRUE(resultado.iniciado);
-    EXPECT_TRUE(resultado.agotado);
-    EXPECT_FALSE(resultado.codigo);
-    EXPECT_EQ(resultado.salida, "antes\n");
+    ASSERT_TRUE(resultado) << resultado.fallo();
+    EXPECT_TRUE(resultado->agotado);
+    EXPECT_FALSE(resultado->codigo);
+    EXPECT_EQ(resultado->salida, "antes\n");
     EXPECT_GE(pasado, 500ms);
     EXPECT_LT(pasado, 2s);
     std::this_thread::sleep_for(3500ms);
@@ -101,7 +109,9 @@ TEST(Procesos, UnInicioSeparadoVuelveEnseguidaEnSuPropiaSesion) {
     const auto inicio = Reloj::now();
     const auto resultado = ejecutar(orden);
     EXPECT_LT(Reloj::now() - inicio, 250ms);
-    ASSERT_TRUE(resultado.iniciado);
+    ASSERT_TRUE(resultado) << resultado.fallo();
+    // Not waited for: no code.
+    EXPECT_FALSE(resultado->codigo);
     for (int i = 0; i < 100 && !std::filesystem::exists(datos); ++i) std::this_thread::sleep_for(50ms);
     std::ifstream entrada(datos);
     long sesion = 0;
@@ -133,10 +143,10 @@ void hijos_al_salir() {
                                    separado.string() + "'; sleep 60");
         auto aparte = orden_de("aparte");
         aparte.separado = true;
-        ASSERT_TRUE(ejecutar(aparte).iniciado);
+        ASSERT_TRUE(ejecutar(aparte));
         auto orden = orden_de("cuelga");
         orden.limite = 60s;
-        std::optional<plataforma::ResultadoProceso> resultado;
+        std::optional<Resultado<plataforma::FinProceso>> resultado;
         std::thread espera([&] { resultado = ejecutar(orden); });
         for (int i = 0; i < 200 && !(std::filesystem::exists(pids) && std::filesystem::exists(separado)); ++i)
             std::this_thread::sleep_for(25ms);
@@ -150,14 +160,14 @@ void hijos_al_salir() {
         plataforma::terminar_hijos();
         espera.join();
         ASSERT_TRUE(resultado);
-        EXPECT_TRUE(resultado->iniciado);
-        EXPECT_FALSE(resultado->codigo);
+        ASSERT_TRUE(*resultado) << resultado->fallo();
+        EXPECT_FALSE((*resultado)->codigo);
         for (int i = 0; i < 100 && !terminado(nieto); ++i) std::this_thread::sleep_for(20ms);
         EXPECT_TRUE(terminado(hijo));
         EXPECT_TRUE(terminado(nieto));
         EXPECT_FALSE(terminado(aparte_pid));
         ::kill(aparte_pid, SIGKILL);
-        EXPECT_FALSE(ejecutar(orden_de("cuelga")).iniciado);
+        EXPECT_FALSE(ejecutar(orden_de("cuelga")));
     }
 }
 

@@ -71,7 +71,7 @@ TEST(DatosEquipo, LosDeEsteSistema) {
     uname.programa = "uname";
     uname.argumentos = {"-r"};
     uname.capturar_salida = true;
-    auto release = plataforma::ejecutar(uname).salida;
+    auto release = plataforma::ejecutar(uname)->salida;
     while (!release.empty() && release.back() == '\n') release.pop_back();
     ASSERT_FALSE(release.empty());
     EXPECT_EQ(equipo.sistema, "Linux " + release);

@@ -61,5 +61,65 @@ TEST(Url, SoloHttpSeEnviaYElOrigenComoEstaEscrito) {
     EXPECT_FALSE(url_http(std::string_view("http://h/\0", 10)));
 }
 
+// How the page's own scheme reads a request for a file: host, written port and the path
+// with its dots resolved before its escapes are decoded.
+TEST(Url, LaPeticionDeUnArchivo) {
+    const struct {
+        const char* url;
+        std::optional<std::string> host, puerto, ruta;
+    } casos[] = {
+        {"tkvl://localhost/index.html", "localhost", {}, "/index.html"},
+        {"tkvl://localhost/", "localhost", {}, "/"},
+        {"tkvl://localhost/img/logo.png?v=2#arriba", "localhost", {}, "/img/logo.png"},
+        {"tkvl://localhost/%C3%B1%20x", "localhost", {}, "/ñ x"},
+        // An escaped slash is decoded but separates nothing.
+        {"tkvl://localhost/img%2Flogo.png", "localhost", {}, "/img/logo.png"},
+        {"tkvl://localhost/a%2F..%2Findex.html", "localhost", {}, "/a/../index.html"},
+        // Dots, escaped or not, never climb above the root.
+        {"tkvl://localhost/img/../index.html", "localhost", {}, "/index.html"},
+        {"tkvl://localhost/../../index.html", "localhost", {}, "/index.html"},
+        {"tkvl://localhost/img/%2E%2e/index.html", "localhost", {}, "/index.html"},
+        {"tkvl://localhost/a/b/.%2E/%2e./x/%2E/y", "localhost", {}, "/x/y"},
+        {"tkvl://localhost/img/./logo.png", "localhost", {}, "/img/logo.png"},
+        {"tkvl://localhost/img/..", "localhost", {}, "/"},
+        {"tkvl://localhost/img/.", "localhost", {}, "/img/"},
+        {"tkvl://localhost/...", "localhost", {}, "/..."},
+        {"tkvl://localhost//x", "localhost", {}, "//x"},
+        // The query and fragment are no part of the name.
+        {"tkvl://localhost/a%3Fb%23c", "localhost", {}, "/a?b#c"},
+        {"tkvl://localhost/index.html?a b%00", "localhost", {}, "/index.html"},
+        {"tkvl://usuario:clave@localhost/", "localhost", {}, "/"},
+        {"tkvl://local%68ost/", "localhost", {}, "/"},
+        {"tkvl://localhost:/x", "localhost", {}, "/x"},
+        {"tkvl://localhost:8080/x", "localhost", "8080", "/x"},
+        {"tkvl://LOCALHOST/x", "LOCALHOST", {}, "/x"},
+        {"tkvl://otra/x", "otra", {}, "/x"},
+        // Refused: an empty path, no "//host", a broken or NUL escape anywhere, a host
+        // with "@".
+        {"tkvl://localhost", {}, {}, {}},
+        {"tkvl://localhost?x", {}, {}, {}},
+        {"tkvl://localhost#x", {}, {}, {}},
+        {"tkvl:///localhost/x", {}, {}, {}},
+        {"tkvl:/localhost/x", {}, {}, {}},
+        {"tkvl:localhost/x", {}, {}, {}},
+        {"tkvl://localhost/a%00b", {}, {}, {}},
+        {"tkvl://localhost/a%zz", {}, {}, {}},
+        {"tkvl://localhost/a%2", {}, {}, {}},
+        {"tkvl://localhost/?%F", {}, {}, {}},
+        {"tkvl://a@b@localhost/", {}, {}, {}},
+        {"tkvl://localhost:x/", {}, {}, {}},
+        {"", {}, {}, {}},
+    };
+    for (const auto& caso : casos) {
+        const auto pedida = peticion_archivo(caso.url);
+        ASSERT_EQ(pedida.has_value(), caso.ruta.has_value()) << caso.url;
+        if (!pedida) continue;
+        EXPECT_EQ(pedida->host, caso.host) << caso.url;
+        EXPECT_EQ(pedida->puerto, caso.puerto) << caso.url;
+        EXPECT_EQ(pedida->ruta, caso.ruta) << caso.url;
+    }
+    EXPECT_FALSE(peticion_archivo(std::string_view("tkvl://localhost/a\0b", 19)));
+}
+
 }  // namespace
 }  // namespace tkvl

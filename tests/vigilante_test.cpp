@@ -136,11 +136,13 @@ TEST_F(PasadaLog, BytesQueNoSonUtf8YColaDeQuinientosCaracteres) {
 
 TEST_F(PasadaLog, LecturasGrandesEnTrozosDelLimite) {
     // A milestone far from the end of a large read is still found in that read.
-    std::string grande = "[_GTAProce] al principio\n" + std::string(limite_lectura_log + 50'000, '.');
-    grande.replace(limite_lectura_log + 10'000, 26, "Finished connection logic\n");
+    // Written out, not taken from the product's constant: a changed bound shows.
+    constexpr std::uint64_t por_pasada = 2'000'000;
+    std::string grande = "[_GTAProce] al principio\n" + std::string(por_pasada + 50'000, '.');
+    grande.replace(por_pasada + 10'000, 26, "Finished connection logic\n");
     anadir(log(1), grande);
     EXPECT_EQ(pasada(), "gta");
-    EXPECT_EQ(lectura.desplazamiento, limite_lectura_log);
+    EXPECT_EQ(lectura.desplazamiento, por_pasada);
     EXPECT_EQ(pasada(), "dentro");
     EXPECT_EQ(lectura.desplazamiento, grande.size());
 }

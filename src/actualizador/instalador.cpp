@@ -21,8 +21,8 @@ bool lanzar_instalador(bool reiniciar) {
     const auto resultado = plataforma::ejecutar(orden);
     pendiente->archivo.cerrar();
 
-    if (!resultado.iniciado) {
-        escribir_log("no se ha podido lanzar el instalador de la " + pendiente->version + ": " + resultado.error);
+    if (!resultado) {
+        escribir_log("no se ha podido lanzar el instalador de la " + pendiente->version + ": " + resultado.fallo());
         return false;
     }
     std::string argumentos;

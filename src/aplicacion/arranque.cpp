@@ -6,6 +6,7 @@
 #include "aplicacion/tareas.hpp"
 #include "base/incrustado.hpp"
 #include "base/tareas.hpp"
+#include "base/texto.hpp"
 #include "comunidad/datos.hpp"
 #include "nucleo/ajustes.hpp"
 #include "nucleo/comun.hpp"
@@ -41,7 +42,13 @@ void identidad_de_avisos() {
     // A relative data folder has no full path while the working folder is gone.
     std::error_code error;
     const auto completa = std::filesystem::absolute(icono, error);
-    if (!error) (void)(*apertura)->escribir_texto("IconUri", completa.string());
+    if (error) return;
+    // The stored text is UTF-8: a path that is not would be written changed, naming no file.
+    if (!utf8_valido(completa.string())) {
+        escribir_log("icono de los avisos: la ruta del icono no es texto UTF-8 válido");
+        return;
+    }
+    (void)(*apertura)->escribir_texto("IconUri", completa.string());
 }
 
 void entrada_de_inicio() {

@@ -37,14 +37,21 @@ inline void lanzar_tarea(asio::awaitable<void> tarea) {
 namespace detalle {
 // GCC 12 destroys twice a lambda or aggregate built inside a co_await expression:
 // name such values first and move them in.
+// co_spawn builds an empty result when the work throws, so a result that has no empty
+// value (a Resultado) travels in an optional.
+template <class R>
+constexpr bool envuelto = !std::is_void_v<R> && !std::is_default_constructible_v<R>;
+template <class R>
+using Llevado = std::conditional_t<envuelto<R>, std::optional<R>, R>;
+
 template <class R, class F>
 auto tarea_de(F trabajo) {
-    return [t = std::move(trabajo)]() mutable -> asio::awaitable<R> {
+    return [t = std::move(trabajo)]() mutable -> asio::awaitable<Llevado<R>> {
         if constexpr (std::is_void_v<R>) {
             t();
             co_return;
         } else {
-            co_return t();
+            co_return Llevado<R>(t());
         }
     };
 }
@@ -56,7 +63,12 @@ template <class F>
 auto en_bloqueo(F trabajo) -> asio::awaitable<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
     auto tarea = detalle::tarea_de<R>(std::move(trabajo));
-    co_return co_await asio::co_spawn(pool_bloqueo(), std::move(tarea), asio::use_awaitable);
+    if constexpr (detalle::envuelto<R>) {
+        auto llevado = co_await asio::co_spawn(pool_bloqueo(), std::move(tarea), asio::use_awaitable);
+        co_return std::move(*llevado);
+    } else {
+        co_return co_await asio::co_spawn(pool_bloqueo(), std::move(tarea), asio::use_awaitable);
+    }
 }
 
 // As above, for work that can be told to stop: when the caller is cancelled while the
@@ -72,7 +84,12 @@ auto en_bloqueo(F trabajo, C al_cancelar) -> asio::awaitable<std::invoke_result_
     auto tarea = detalle::tarea_de<R>(std::move(trabajo));
     // Bound to an empty slot so that the spawn does not take the caller's slot over.
     auto al_terminar = asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable);
-    co_return co_await asio::co_spawn(pool_bloqueo(), std::move(tarea), std::move(al_terminar));
+    if constexpr (detalle::envuelto<R>) {
+        auto llevado = co_await asio::co_spawn(pool_bloqueo(), std::move(tarea), std::move(al_terminar));
+        co_return std::move(*llevado);
+    } else {
+        co_return co_await asio::co_spawn(pool_bloqueo(), std::move(tarea), std::move(al_terminar));
+    }
 }
 
 namespace detalle {

@@ -43,6 +43,18 @@ bool url_http(std::string_view texto);
 // only when one is written; empty when the text has no host.
 std::string origen_url(std::string_view texto);
 
+// A request for a file as a file server reads it, query and fragment left out.
+struct PeticionArchivo {
+    std::string host;                   // as Url reads it
+    std::optional<std::string> puerto;  // only when written
+    // Dot segments resolved (an escaped dot is a dot, an escaped slash no separator), then
+    // percent-escapes decoded.
+    std::string ruta;
+};
+// None unless the text is "scheme://host/path", or when an escape in the path is broken or
+// decodes to a NUL.
+std::optional<PeticionArchivo> peticion_archivo(std::string_view texto);
+
 // The value of the first pair named `clave` in an application/x-www-form-urlencoded
 // text: pieces split at "&" (empty ones skipped), each at its first "=", "+" read as a
 // blank, percent-escapes decoded, invalid UTF-8 replaced by U+FFFD. None when no pair

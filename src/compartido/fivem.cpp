@@ -14,7 +14,6 @@ namespace tkvl {
 namespace {
 
 constexpr std::chrono::seconds limite_lista_procesos{8};
-constexpr std::int64_t unidades_1601_a_1970 = 116'444'736'000'000'000LL;
 
 bool hay_localappdata() { return plataforma::variable_entorno("LOCALAPPDATA").has_value(); }
 
@@ -37,12 +36,6 @@ bool comando_registrado() {
     return valor->find_first_not_of(" \t\r\n\v\f") != std::string::npos;
 }
 
-std::int64_t unidades_1601(std::filesystem::file_time_type momento) {
-    const auto sistema = std::chrono::file_clock::to_sys(momento);
-    const auto cientos_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(sistema.time_since_epoch()).count() / 100;
-    return cientos_ns + unidades_1601_a_1970;
-}
-
 bool lista_muestra_fivem() {
     plataforma::OrdenProceso orden;
     orden.programa = "tasklist";
@@ -50,8 +43,8 @@ bool lista_muestra_fivem() {
     orden.capturar_salida = true;
     orden.limite = limite_lista_procesos;
     const auto resultado = plataforma::ejecutar(orden);
-    if (!resultado.iniciado || resultado.agotado || resultado.codigo != 0) return false;
-    return salida_muestra_fivem(resultado.salida);
+    if (!resultado || resultado->agotado || resultado->codigo != 0) return false;
+    return salida_muestra_fivem(resultado->salida);
 }
 
 }  // namespace
@@ -93,26 +86,18 @@ bool fivem_instalado() { return protocolo_registrado() || comando_registrado() |
 
 std::optional<ArchivoReciente> archivo_mas_reciente(const std::filesystem::path& carpeta, const RE2& patron,
                                                     plataforma::Enlaces enlaces) {
-    std::error_code error;
-    std::filesystem::directory_iterator entradas(carpeta, error);
-    if (error) return std::nullopt;
+    const auto entradas = plataforma::listar_carpeta(carpeta, enlaces);
+    if (!entradas) return std::nullopt;
     std::optional<ArchivoReciente> elegido;
-    for (const std::filesystem::directory_iterator fin; entradas != fin; entradas.increment(error)) {
-        if (error) break;
-        const auto& ruta = entradas->path();
-        std::string nombre = utf8_con_reemplazo(ruta.filename().string());
+    for (const auto& entrada : *entradas) {
+        if (!entrada.regular) continue;
+        // A second name of a file is as foreign as a link to it.
+        if (enlaces == plataforma::Enlaces::rechazar && entrada.nombres != 1) continue;
+        std::string nombre = utf8_con_reemplazo(entrada.nombre.string());
         if (!RE2::PartialMatch(nombre, patron)) continue;
-        std::error_code fallo;
-        const auto estado = enlaces == plataforma::Enlaces::seguir ? std::filesystem::status(ruta, fallo)
-                                                                   : std::filesystem::symlink_status(ruta, fallo);
-        if (fallo || !std::filesystem::is_regular_file(estado)) continue;
-        const auto momento = std::filesystem::last_write_time(ruta, fallo);
-        if (fallo) continue;
-        const auto tamano = std::filesystem::file_size(ruta, fallo);
-        if (fallo) continue;
-        const auto modificado = unidades_1601(momento);
-        if (!elegido || modificado > elegido->modificado)
-            elegido = ArchivoReciente{ruta, std::move(nombre), modificado, tamano};
+        if (!elegido || entrada.modificado > elegido->modificado)
+            elegido = ArchivoReciente{carpeta / entrada.nombre, std::move(nombre), entrada.modificado, entrada.tamano,
+                                      entrada.identidad};
     }
     return elegido;
 }

@@ -20,6 +20,7 @@ struct ArchivoReciente {
     std::string nombre;        // invalid Unicode replaced by U+FFFD
     std::int64_t modificado;   // 100-nanosecond units since 1601-01-01 UTC
     std::uint64_t tamano;
+    plataforma::IdentidadArchivo identidad;  // the file that was listed
 };
 
 // Compiled once, at first use.
@@ -34,7 +35,8 @@ std::optional<std::filesystem::path> exe_fivem();
 bool fivem_instalado();
 
 // The newest regular file whose name the pattern matches; on equal times the one
-// listed first. With `rechazar`, an entry that is a link is no candidate.
+// listed first. With `rechazar`, a link at the folder's name lists nothing, and an entry
+// that is a link or a file with more than one name is no candidate.
 std::optional<ArchivoReciente> archivo_mas_reciente(const std::filesystem::path& carpeta, const RE2& patron,
                                                     plataforma::Enlaces enlaces = plataforma::Enlaces::seguir);
 std::optional<ArchivoReciente> log_fivem_reciente();

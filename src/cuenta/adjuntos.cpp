@@ -22,6 +22,12 @@ constexpr std::uint64_t limite_lectura_volcado = 1ull << 30;
 // a file elsewhere.
 constexpr auto sin_enlaces = plataforma::Enlaces::rechazar;
 
+// The very file that was picked, from the folder it was listed in.
+Resultado<plataforma::ArchivoExterno> abrir_elegido(const ArchivoReciente& elegido) {
+    return plataforma::ArchivoExterno::abrir_listado(elegido.ruta.parent_path(), elegido.ruta.filename(),
+                                                     elegido.identidad);
+}
+
 void anadir(AdjuntosReporte& adjuntos, const char* clase, const ArchivoReciente& archivo,
             const std::vector<std::uint8_t>& gzip) {
     adjuntos.archivos.push_back(Json{{"nombre", archivo.nombre + ".gz"}, {"datos", codificar_base64(gzip)}});
@@ -30,7 +36,7 @@ void anadir(AdjuntosReporte& adjuntos, const char* clase, const ArchivoReciente&
 
 // Streamed: a dump costs at most the limit in memory.
 std::optional<std::vector<std::uint8_t>> comprimir_volcado(const ArchivoReciente& volcado) {
-    auto archivo = plataforma::ArchivoExterno::abrir(volcado.ruta, sin_enlaces);
+    auto archivo = abrir_elegido(volcado);
     if (!archivo || archivo->tamano() > limite_lectura_volcado) return std::nullopt;
     std::uint64_t leidos = 0;
     const LectorBytes leer = [&](std::span<std::uint8_t> destino) -> std::optional<std::size_t> {
@@ -67,7 +73,7 @@ const RE2& regex_volcado() {
 
 std::optional<std::vector<std::uint8_t>> leer_final_log(const ArchivoReciente& log) {
     const auto ventana = std::min(log.tamano, ventana_log);
-    auto archivo = plataforma::ArchivoExterno::abrir(log.ruta, sin_enlaces);
+    auto archivo = abrir_elegido(log);
     if (!archivo) return std::nullopt;
     auto bytes = archivo->leer_en(log.tamano - ventana, static_cast<std::size_t>(ventana));
     if (!bytes) return std::nullopt;

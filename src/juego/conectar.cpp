@@ -68,14 +68,15 @@ bool necesita_comillas(std::string_view argumento) {
     return necesita;
 }
 
-plataforma::ResultadoProceso powershell(std::string_view guion, std::vector<std::pair<std::string, std::string>> entorno,
-                                        std::chrono::milliseconds limite) {
+Resultado<plataforma::FinProceso> powershell(std::string_view guion,
+                                             std::vector<std::pair<std::string, std::string>> entorno,
+                                             std::chrono::milliseconds limite) {
     plataforma::OrdenProceso orden;
     orden.programa = plataforma::carpeta_windows() / "System32" / "WindowsPowerShell" / "v1.0" / "powershell.exe";
     // A Windows folder that is not a full path here would be looked for under the working
     // folder, where anyone could have put a program of that name: such a PowerShell does
     // not start.
-    if (!orden.programa.is_absolute()) return {};
+    if (!orden.programa.is_absolute()) return Fallo{"la carpeta de Windows no es una ruta completa"};
     orden.argumentos = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
                         "-EncodedCommand", comando_codificado(guion)};
     orden.entorno = std::move(entorno);
@@ -85,7 +86,7 @@ plataforma::ResultadoProceso powershell(std::string_view guion, std::vector<std:
 }
 
 // Blocking work on the blocking pool, so no worker thread waits for PowerShell.
-asio::awaitable<plataforma::ResultadoProceso> powershell_aparte(
+asio::awaitable<Resultado<plataforma::FinProceso>> powershell_aparte(
     std::string guion, std::vector<std::pair<std::string, std::string>> entorno, std::chrono::milliseconds limite) {
     auto trabajo = [g = std::move(guion), e = std::move(entorno), limite]() mutable {
         return powershell(g, std::move(e), limite);
@@ -138,7 +139,7 @@ asio::awaitable<bool> lanzar_desarrollador(const std::string& enlace) {
     };
     const auto resultado =
         co_await powershell_aparte(std::string(guion_acceso_directo()), std::move(entorno), limites().acceso_directo);
-    co_return resultado.iniciado && !resultado.agotado && resultado.codigo == 0;
+    co_return resultado && !resultado->agotado && resultado->codigo == 0;
 }
 
 }  // namespace
@@ -215,8 +216,9 @@ asio::awaitable<Json> conectar() {
         ultimo_arranque = ahora_firmado();
     }
 
+    // The clean-up is a courtesy: the game starts whether it ran or not.
     if (!co_await fivem_abierto())
-        co_await powershell_aparte(std::string(guion_limpieza()), {}, limites().limpieza);
+        (void)co_await powershell_aparte(std::string(guion_limpieza()), {}, limites().limpieza);
 
     parar_vigilante_actual();
     const auto cerrar_al_entrar = nueva_bandera();

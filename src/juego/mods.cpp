@@ -119,10 +119,8 @@ void fivem_carpeta(const plataforma::LlamadaComando& llamada) {
         const auto& nombre = cual->get_ref<const std::string&>();
         if (std::find(carpetas_abribles.begin(), carpetas_abribles.end(), nombre) == carpetas_abribles.end())
             return false;
-        const auto ruta = *carpeta / nombre;
         // Only a folder: a file with its name would be handed to the program for that file.
-        std::error_code error;
-        return fs::is_directory(ruta, error) && abrir_con_sistema(ruta.string()).ok();
+        return abrir_carpeta_con_sistema(*carpeta / nombre).ok();
     };
     llamada.respuesta->responder(abrir());
 }

@@ -140,6 +140,9 @@ void salir_app() {
 std::filesystem::path ruta_ejecutable() { return plataforma::ruta_ejecutable(); }
 
 Hecho abrir_con_sistema(std::string_view texto) { return plataforma::abrir_con_sistema(texto); }
+Hecho abrir_carpeta_con_sistema(const std::filesystem::path& carpeta) {
+    return plataforma::abrir_carpeta_con_sistema(carpeta);
+}
 
 bool instalado() {
     const auto ruta = ruta_ejecutable();

@@ -52,6 +52,7 @@ void salir_app();
 
 std::filesystem::path ruta_ejecutable();
 Hecho abrir_con_sistema(std::string_view texto);
+Hecho abrir_carpeta_con_sistema(const std::filesystem::path& carpeta);
 bool instalado();
 
 // The embedded configuration document, parsed afresh; none when it does not parse.

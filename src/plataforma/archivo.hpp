@@ -34,6 +34,8 @@ public:
     int valor() const { return valor_; }
     bool abierto() const { return valor_ >= 0; }
     void cerrar();
+    // Gives the handle up to a new owner.
+    [[nodiscard]] int soltar() { return std::exchange(valor_, -1); }
 
 private:
     int valor_ = -1;
@@ -95,12 +97,41 @@ Resultado<std::uint64_t> espacio_libre(const std::filesystem::path& carpeta);
 // file read must be the one at that name (what is sent away, a key), it is refused.
 enum class Enlaces { seguir, rechazar };
 
+// Which file a name stood for when it was looked at.
+struct IdentidadArchivo {
+    std::uint64_t dispositivo = 0;
+    std::uint64_t nodo = 0;
+    bool operator==(const IdentidadArchivo&) const = default;
+};
+
+// One entry of a folder from outside, as its metadata said when listed.
+struct EntradaCarpeta {
+    std::filesystem::path nombre;
+    bool regular = false;       // a regular file (after the link, when links are followed)
+    std::uint64_t nombres = 0;  // how many names the file has
+    std::uint64_t tamano = 0;
+    std::int64_t modificado = 0;  // 100-nanosecond units since 1601-01-01 UTC
+    IdentidadArchivo identidad;
+};
+
+// The entries of a folder, in the order the file system lists them; an entry whose
+// metadata cannot be read is left out. With `rechazar`, a link at the folder's name is
+// a failure and the entries' metadata is their own, never what a link points to.
+[[nodiscard]] Resultado<std::vector<EntradaCarpeta>> listar_carpeta(const std::filesystem::path& carpeta,
+                                                                    Enlaces enlaces);
+
 // A file from outside, open for reading. The open never waits (a named pipe or a device
 // in its place cannot hold the caller), only a regular file is taken, as the open
 // descriptor says, not the name before it, and every read goes through that descriptor.
 class ArchivoExterno {
 public:
     [[nodiscard]] static Resultado<ArchivoExterno> abrir(const std::filesystem::path& ruta, Enlaces enlaces);
+    // The entry `nombre` of `carpeta`, opened relative to that folder, itself opened
+    // without following a link at its name; only while it is still the file `identidad`
+    // that a listing gave, a regular file with no other name.
+    [[nodiscard]] static Resultado<ArchivoExterno> abrir_listado(const std::filesystem::path& carpeta,
+                                                                 const std::filesystem::path& nombre,
+                                                                 const IdentidadArchivo& identidad);
 
     // The size when it was opened.
     std::uint64_t tamano() const { return tamano_; }

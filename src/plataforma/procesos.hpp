@@ -2,6 +2,8 @@
 // limit, or a detached start that nobody waits for.
 #pragma once
 
+#include "base/resultado.hpp"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -30,17 +32,17 @@ struct OrdenProceso {
     const ArchivoRetenido* abierto = nullptr;
 };
 
-struct ResultadoProceso {
-    bool iniciado = false;
-    std::string error;  // why it did not start
+// How a started child ended.
+struct FinProceso {
     // The exit code when it ended by itself; none when it was killed or not waited for.
     std::optional<int> codigo;
     bool agotado = false;  // killed at the time limit
     std::string salida;    // standard output, when captured
 };
 
-// Blocks until the child ends or the limit passes (a detached start returns at once).
-ResultadoProceso ejecutar(const OrdenProceso& orden);
+// Blocks until the child ends or the limit passes (a detached start returns at once). The
+// failure is why it did not start.
+Resultado<FinProceso> ejecutar(const OrdenProceso& orden);
 
 // For the launcher's way out: kills every child that `ejecutar` is waiting for, with what
 // it started, and starts no more of them, so that none outlives the launcher. Detached

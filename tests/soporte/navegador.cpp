@@ -12,19 +12,31 @@
 namespace tkvl::prueba {
 
 void instalar_navegador_prueba() {
-    const auto script = NavegadorPrueba::abiertos().parent_path() / "navegador";
-    escribir_archivo(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + NavegadorPrueba::abiertos().string() + "'\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    std::string lista_tipos, predeterminados = "[Default Applications]\n";
-    for (const auto tipo : tipos_navegador_prueba) {
-        lista_tipos += std::string(tipo) + ";";
-        predeterminados += std::string(tipo) + "=navegador-prueba.desktop\n";
-    }
+    const auto carpeta = NavegadorPrueba::abiertos().parent_path();
     const std::filesystem::path datos = std::getenv("XDG_DATA_HOME");
     const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
-    escribir_archivo(datos / "applications/navegador-prueba.desktop",
-                     "[Desktop Entry]\nType=Application\nName=Navegador de prueba\nExec=" + script.string() +
-                         " %u\nMimeType=" + lista_tipos + "\n");
+    std::string predeterminados = "[Default Applications]\n";
+    // Text files have a program of their own, whose lines say so: a file handed over in
+    // place of a folder shows.
+    const auto programa = [&](const std::string& nombre, const std::string& prefijo,
+                              const std::vector<std::string_view>& tipos) {
+        const auto script = carpeta / nombre;
+        escribir_archivo(script, "#!/bin/sh\nprintf '" + prefijo + "%s\\n' \"$1\" >> '" +
+                                     NavegadorPrueba::abiertos().string() + "'\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        std::string lista_tipos;
+        for (const auto tipo : tipos) {
+            lista_tipos += std::string(tipo) + ";";
+            predeterminados += std::string(tipo) + "=" + nombre + "-prueba.desktop\n";
+        }
+        escribir_archivo(datos / "applications" / (nombre + "-prueba.desktop"),
+                         "[Desktop Entry]\nType=Application\nName=" + nombre + " de prueba\nExec=" + script.string() +
+                             " %u\nMimeType=" + lista_tipos + "\n");
+    };
+    std::vector<std::string_view> tipos(tipos_navegador_prueba.begin(), tipos_navegador_prueba.end());
+    std::erase(tipos, "text/plain");
+    programa("navegador", "", tipos);
+    programa("texto", "texto: ", {"text/plain"});
     escribir_archivo(config / "mimeapps.list", predeterminados);
 }
 

@@ -16,7 +16,8 @@ namespace tkvl::prueba {
 // The test program's own folder (soporte/principal.cpp), named by this variable.
 inline constexpr const char* variable_entorno_pruebas = "TKVL_ENTORNO_PRUEBAS";
 
-// What the script stands for.
+// What the scripts stand for: the last one's, for text files, writes "texto: " before
+// the link.
 inline constexpr std::array<std::string_view, 4> tipos_navegador_prueba = {
     "x-scheme-handler/https", "x-scheme-handler/http", "inode/directory", "text/plain"};
 

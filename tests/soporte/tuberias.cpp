@@ -1,6 +1,7 @@
 #include "soporte/tuberias.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,21 +35,17 @@ bool termina_a_tiempo(const std::function<void()>& accion, const std::vector<fs:
 }
 
 Volteo::Volteo(fs::path ruta, std::string contenido)
-    : ruta_(std::move(ruta)),
-      archivo_(ruta_.parent_path() / ".volteo-archivo"),
-      tuberia_(ruta_.parent_path() / ".volteo-tuberia"),
-      temporal_(ruta_.parent_path() / ".volteo-temporal") {
+    : ruta_(std::move(ruta)), tuberia_(ruta_.parent_path() / ".volteo-tuberia") {
     fs::create_directories(ruta_.parent_path());
-    std::ofstream(archivo_, std::ios::binary) << contenido;
+    std::ofstream(ruta_, std::ios::binary) << contenido;
     crear_tuberia(tuberia_);
-    ::link(archivo_.c_str(), ruta_.c_str());
     hilo_ = std::thread([this] {
-        const int escritor = ::open(archivo_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const int escritor = ::open(ruta_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         while (!parar_.load()) {
-            for (const auto* cual : {&tuberia_, &archivo_}) {
-                ::unlink(temporal_.c_str());
-                if (::link(cual->c_str(), temporal_.c_str()) == 0) ::rename(temporal_.c_str(), ruta_.c_str());
-            }
+            // There and back: the file has one name all along, and the pipe is back
+            // at its own name after each turn.
+            for (int i = 0; i < 2; ++i)
+                ::renameat2(AT_FDCWD, tuberia_.c_str(), AT_FDCWD, ruta_.c_str(), RENAME_EXCHANGE);
             if (escritor >= 0) (void)::write(escritor, "\n", 1);
             ++vueltas_;
         }

@@ -30,9 +30,10 @@ bool termina_a_tiempo(const std::function<void()>& accion, const std::vector<std
                       std::chrono::milliseconds limite = std::chrono::seconds(5));
 
 // Makes the name alternate between a regular file and a named pipe, each swap one
-// rename, from a thread of its own until destroyed. Both keep a name of their own beside
-// it, so the pipe can still be reached to let a blocked reader go. The file gains one
-// byte a turn, so a reader always finds something new in it.
+// exchange of the two names, from a thread of its own until destroyed. The file never
+// has a second name; the pipe's own name beside it holds the pipe between turns, so it
+// can still be reached to let a blocked reader go. The file gains one byte a turn, so a
+// reader always finds something new in it.
 class Volteo {
 public:
     explicit Volteo(std::filesystem::path ruta, std::string contenido = "[ROSLauncher] x\n");
@@ -46,7 +47,7 @@ public:
     void parar();
 
 private:
-    std::filesystem::path ruta_, archivo_, tuberia_, temporal_;
+    std::filesystem::path ruta_, tuberia_;
     std::atomic<bool> parar_{false};
     std::atomic<std::uint64_t> vueltas_{0};
     std::thread hilo_;

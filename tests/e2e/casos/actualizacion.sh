@@ -4,9 +4,10 @@
 # launcher and the stand-in installer records /S --updated --force-run; closing through
 # the tray's "Salir", SIGTERM, SIGINT or SIGHUP records /S --updated; the same release with one byte of the installer
 # changed and its description fixed to match is refused by the signature alone.
-compartido="${TKVL_COMPARTIDO:-$E2E_RAIZ/../shared}/actualizacion"
+# The release as the release process signed it, kept in the repository.
+firmada="$E2E_RAIZ/tests/e2e/datos/actualizacion"
 instalador="ToravelKelvane-Launcher-2.0.2-instalador.exe"
-[[ -f "$compartido/latest.yml" ]] || abortar "falta la versión firmada en $compartido"
+[[ -f "$firmada/latest.yml" ]] || abortar "falta la versión firmada en $firmada"
 
 instalado="$E2E_TMP/instalado"
 mkdir -p "$instalado"
@@ -19,7 +20,7 @@ registro="$LANZADOR_DATOS/launcher.log"
 
 descargas="$E2E_TMP/descargas"
 mkdir -p "$descargas"
-cp "$compartido/latest.yml" "$compartido/$instalador" "$compartido/$instalador.sig" "$descargas/"
+cp "$firmada/latest.yml" "$firmada/$instalador" "$firmada/$instalador.sig" "$descargas/"
 chmod u+w "$descargas"/*
 web_iniciar --descargas "$descargas"
 
@@ -78,7 +79,7 @@ done
 # 4. One byte of the installer changed, the description fixed to match: only the
 # signature can refuse it.
 sed -i 's/^exit 0$/exit 1/' "$descargas/$instalador"
-cmp -s "$compartido/$instalador" "$descargas/$instalador" && abortar "el instalador cambiado difiere del firmado"
+cmp -s "$firmada/$instalador" "$descargas/$instalador" && abortar "el instalador cambiado difiere del firmado"
 suma="$(openssl dgst -sha512 -binary "$descargas/$instalador" | base64 -w0)"
 sed -i -E "s|(sha512: ).*|\1$suma|" "$descargas/latest.yml"
 if arrancar_hasta "actualización: la firma no es de Toravel Kelvane"; then

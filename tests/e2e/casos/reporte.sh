@@ -22,6 +22,9 @@ xdotool type --delay 5 "Se cierra al cargar la ciudad"
 pagina_pulsar "Cuéntanos qué hacías, qué esperabas y qué ha pasado. Si se repite, cómo hacer que pase." \
   || fallo "el campo del texto"
 xdotool type --delay 5 "Entro, carga hasta la mitad y se cierra sin aviso."
+# The page takes the keys after xdotool has sent them: sent before the last one, the
+# report would go short.
+pagina_esperar_texto "se cierra sin aviso." || fallo "el campo del texto recibe todo lo tecleado"
 pagina_pulsar "Enviar reporte" || fallo "el botón de enviar"
 comprobar "la página muestra el número del reporte" \
   pagina_esperar_texto "¡Gracias! Reporte n.º 1000 enviado con el log y el crash" 30

@@ -17,8 +17,10 @@ EventoBandeja::Boton boton_de(guint boton) {
 }  // namespace
 
 BandejaGtk::BandejaGtk(ParametrosBandeja parametros, GdkPixbuf* imagen) : parametros_(std::move(parametros)) {
+    // No gtk_status_icon_set_name: GTK renames the icon's window class by unmapping and
+    // remaking the window it has just shown, before the tray maps it, and GDK then fails
+    // its freeze count at that first map. The name is only a sorting hint for trays.
     icono_ = icono_nuevo(imagen);
-    icono_nombre(icono_, parametros_.id.c_str());
     // The title names the icon for assistive tools: the tooltip's first line.
     icono_titulo(icono_, parametros_.tooltip.substr(0, parametros_.tooltip.find('\n')).c_str());
     icono_tooltip(icono_, parametros_.tooltip.c_str());

@@ -22,7 +22,6 @@ inline GtkStatusIcon* icono_nuevo(GdkPixbuf* imagen) {
 inline void icono_tooltip(GtkStatusIcon* icono, const char* texto) { gtk_status_icon_set_tooltip_text(icono, texto); }
 inline void icono_con_tooltip(GtkStatusIcon* icono, bool con) { gtk_status_icon_set_has_tooltip(icono, con); }
 inline void icono_titulo(GtkStatusIcon* icono, const char* texto) { gtk_status_icon_set_title(icono, texto); }
-inline void icono_nombre(GtkStatusIcon* icono, const char* texto) { gtk_status_icon_set_name(icono, texto); }
 inline void icono_visible(GtkStatusIcon* icono, bool visible) { gtk_status_icon_set_visible(icono, visible); }
 G_GNUC_END_IGNORE_DEPRECATIONS
 

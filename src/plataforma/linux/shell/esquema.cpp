@@ -1,5 +1,6 @@
 #include "plataforma/linux/shell/esquema.hpp"
 
+#include "base/url.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
 
 #include <brotli/decode.h>
@@ -79,15 +80,9 @@ void al_pedir(WebKitURISchemeRequest* peticion, gpointer datos) noexcept {
     const auto& esquema = *static_cast<const Esquema*>(datos);
     borde("esquema", [&] {
         std::optional<ArchivoPagina> archivo;
-        GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(peticion), G_URI_FLAGS_ENCODED, nullptr);
-        if (uri) {
-            const char* host = g_uri_get_host(uri);
-            char* ruta = g_uri_unescape_string(g_uri_get_path(uri), nullptr);
-            if (host && std::string_view(host) == "localhost" && g_uri_get_port(uri) == -1 && ruta)
-                archivo = archivo_pagina(esquema.pagina, ruta);
-            g_free(ruta);
-            g_uri_unref(uri);
-        }
+        const char* uri = webkit_uri_scheme_request_get_uri(peticion);
+        const auto pedida = uri ? peticion_archivo(uri) : std::nullopt;
+        if (pedida && pedida->host == "localhost" && !pedida->puerto) archivo = archivo_pagina(esquema.pagina, pedida->ruta);
         if (archivo) responder(peticion, esquema, 200, "OK", std::move(archivo->tipo), std::move(archivo->datos));
         else responder(peticion, esquema, 404, "Not Found", "text/plain; charset=utf-8", "404");
     });

@@ -3,6 +3,7 @@
 #include "base/json.hpp"
 #include "plataforma/archivo.hpp"
 #include "plataforma/linux/shell/hilo.hpp"
+#include "plataforma/linux/sistema/error.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -251,11 +252,11 @@ std::optional<std::string> avisar_a_la_primera(const Rutas& rutas, const std::ve
     int fallo = 0;
     while (true) {
         enchufe = Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (!enchufe.abierto()) return std::string("sin enchufe: ") + std::strerror(errno);
+        if (!enchufe.abierto()) return std::string("sin enchufe: ") + error_sistema();
         if (::connect(enchufe.valor(), reinterpret_cast<const sockaddr*>(&*direccion), sizeof *direccion) == 0) break;
         fallo = errno;
         if (Reloj::now() >= conectar_hasta)
-            return std::string("el launcher que ya está abierto no escucha: ") + std::strerror(fallo);
+            return std::string("el launcher que ya está abierto no escucha: ") + error_sistema(fallo);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // The arguments and the working folder go to this user's own process only.
@@ -270,7 +271,7 @@ std::optional<std::string> avisar_a_la_primera(const Rutas& rutas, const std::ve
             return "el launcher que ya está abierto no recibe el arranque";
         const auto enviados = ::send(enchufe.valor(), resto.data(), resto.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (enviados < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (enviados < 0) return std::string("el launcher que ya está abierto ha cortado: ") + std::strerror(errno);
+        if (enviados < 0) return std::string("el launcher que ya está abierto ha cortado: ") + error_sistema();
         resto.remove_prefix(static_cast<std::size_t>(enviados));
     }
     while (true) {
@@ -313,7 +314,7 @@ TomaInstancia tomar_instancia(const std::string& nombre, const std::vector<std::
     if (!encontradas) return {false, nullptr, "no hay una carpeta privada para la guardia"};
     const Rutas& rutas = *encontradas;
     Descriptor cerrojo = abrir_cerrojo(rutas.cerrojo);
-    if (!cerrojo.abierto()) return {false, nullptr, "no se puede abrir " + rutas.cerrojo.string() + ": " + std::strerror(errno)};
+    if (!cerrojo.abierto()) return {false, nullptr, "no se puede abrir " + rutas.cerrojo.string() + ": " + error_sistema()};
     if (::flock(cerrojo.valor(), LOCK_EX | LOCK_NB) != 0) {
         cerrojo.cerrar();
         // Another process holds the guard: this one ends, saying why when it was not told.
@@ -329,7 +330,7 @@ TomaInstancia tomar_instancia(const std::string& nombre, const std::vector<std::
     const bool escuchando = oyente.abierto() && despertar.abierto() &&
                             ::bind(oyente.valor(), reinterpret_cast<const sockaddr*>(&*direccion), sizeof *direccion) == 0 &&
                             ::listen(oyente.valor(), SOMAXCONN) == 0;
-    if (!escuchando) return {false, nullptr, std::string("no se puede escuchar: ") + std::strerror(errno)};
+    if (!escuchando) return {false, nullptr, std::string("no se puede escuchar: ") + error_sistema()};
     ::chmod(rutas.enchufe.c_str(), 0600);
     return {false, std::make_unique<GuardiaUnix>(std::move(cerrojo), std::move(oyente), std::move(despertar)), {}};
 }

@@ -1,6 +1,10 @@
 // The shell's "open" on Linux: GIO's default handler for the URL or the path.
 #include "plataforma/sistema.hpp"
 
+#include "plataforma/archivo.hpp"
+#include "plataforma/linux/sistema/error.hpp"
+
+#include <fcntl.h>
 #include <gio/gio.h>
 
 #include <filesystem>
@@ -19,6 +23,25 @@ Hecho lanzar_uri(const char* uri) {
 }
 
 }  // namespace
+
+Hecho abrir_carpeta_con_sistema(const std::filesystem::path& carpeta) {
+    // A link to a folder counts as that folder; anything else at the name fails here. No
+    // right to list it is needed, as none is to show it.
+    const Descriptor fd(::open(carpeta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.abierto()) return Fallo{error_sistema()};
+    // Chosen for the type of what was opened, not for what the name holds when the
+    // program is started: a file put there is never given to the program for files.
+    std::unique_ptr<GAppInfo, decltype(&g_object_unref)> programa(
+        g_app_info_get_default_for_type("inode/directory", FALSE), g_object_unref);
+    if (!programa) return Fallo{"no hay programa para carpetas"};
+    std::unique_ptr<GFile, decltype(&g_object_unref)> archivo(g_file_new_for_path(carpeta.c_str()), g_object_unref);
+    GList lista{archivo.get(), nullptr, nullptr};
+    GError* error = nullptr;
+    if (g_app_info_launch(programa.get(), &lista, nullptr, &error)) return {};
+    Fallo fallo{error ? error->message : "no se ha podido abrir"};
+    if (error) g_error_free(error);
+    return fallo;
+}
 
 Hecho abrir_con_sistema(std::string_view texto) {
     const std::string copia(texto);

@@ -3,6 +3,7 @@
 
 #include "plataforma/linux/sistema/error.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,23 @@ Resultado<Descriptor> abrir_regular(const std::filesystem::path& ruta, Enlaces e
     if (::fstat(fd.valor(), &datos) != 0) return Fallo{error_sistema()};
     if (!S_ISREG(datos.st_mode)) return Fallo{error_sistema(EINVAL)};
     return fd;
+}
+
+constexpr std::int64_t unidades_1601_a_1970 = 116'444'736'000'000'000LL;
+
+std::int64_t modificado_1601(const struct stat& datos) {
+    return static_cast<std::int64_t>(datos.st_mtim.tv_sec) * 10'000'000LL + datos.st_mtim.tv_nsec / 100 +
+           unidades_1601_a_1970;
+}
+
+IdentidadArchivo identidad_de(const struct stat& datos) {
+    return {static_cast<std::uint64_t>(datos.st_dev), static_cast<std::uint64_t>(datos.st_ino)};
+}
+
+// A folder never waits either (O_NONBLOCK), and with `rechazar` a link at its name fails.
+Descriptor abrir_carpeta(const std::filesystem::path& ruta, Enlaces enlaces) {
+    return Descriptor(::open(ruta.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC |
+                                               (enlaces == Enlaces::seguir ? 0 : O_NOFOLLOW)));
 }
 
 // Like read, again after a signal.
@@ -156,6 +175,49 @@ Resultado<ArchivoExterno> ArchivoExterno::abrir(const std::filesystem::path& rut
     return archivo;
 }
 
+Resultado<ArchivoExterno> ArchivoExterno::abrir_listado(const std::filesystem::path& carpeta,
+                                                        const std::filesystem::path& nombre,
+                                                        const IdentidadArchivo& identidad) {
+    const auto fd_carpeta = abrir_carpeta(carpeta, Enlaces::rechazar);
+    if (!fd_carpeta.abierto()) return Fallo{error_sistema()};
+    Descriptor fd(::openat(fd_carpeta.valor(), nombre.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.abierto()) return Fallo{error_sistema()};
+    struct stat datos {};
+    if (::fstat(fd.valor(), &datos) != 0) return Fallo{error_sistema()};
+    if (!S_ISREG(datos.st_mode)) return Fallo{error_sistema(EINVAL)};
+    // Another name of the same file may be anywhere, a secret of the home folder included.
+    if (datos.st_nlink != 1) return Fallo{error_sistema(EMLINK)};
+    if (identidad_de(datos) != identidad) return Fallo{error_sistema(ESTALE)};
+    ArchivoExterno archivo;
+    archivo.fd_ = std::move(fd);
+    archivo.tamano_ = static_cast<std::uint64_t>(datos.st_size);
+    archivo.privado_ = datos.st_uid == ::geteuid() && (datos.st_mode & 077) == 0;
+    return archivo;
+}
+
+Resultado<std::vector<EntradaCarpeta>> listar_carpeta(const std::filesystem::path& carpeta, Enlaces enlaces) {
+    auto fd = abrir_carpeta(carpeta, enlaces);
+    if (!fd.abierto()) return Fallo{error_sistema()};
+    std::unique_ptr<DIR, int (*)(DIR*)> lista(::fdopendir(fd.valor()), ::closedir);
+    if (!lista) return Fallo{error_sistema()};
+    // The listing owns the descriptor now.
+    static_cast<void>(fd.soltar());
+    const int base = ::dirfd(lista.get());
+    const int opciones = enlaces == Enlaces::seguir ? 0 : AT_SYMLINK_NOFOLLOW;
+    std::vector<EntradaCarpeta> entradas;
+    // A listing that fails part way keeps the entries read so far.
+    while (const dirent* entrada = ::readdir(lista.get())) {
+        const std::string_view nombre = entrada->d_name;
+        if (nombre == "." || nombre == "..") continue;
+        struct stat datos {};
+        if (::fstatat(base, entrada->d_name, &datos, opciones) != 0) continue;
+        entradas.push_back({std::filesystem::path(nombre), S_ISREG(datos.st_mode),
+                            static_cast<std::uint64_t>(datos.st_nlink), static_cast<std::uint64_t>(datos.st_size),
+                            modificado_1601(datos), identidad_de(datos)});
+    }
+    return entradas;
+}
+
 Resultado<std::vector<std::uint8_t>> ArchivoExterno::leer_todo(std::uint64_t limite) {
     if (!fd_.abierto()) return Fallo{error_sistema(EBADF)};
     if (tamano_ > limite) return Fallo{error_sistema(EFBIG)};
@@ -173,7 +235,6 @@ Resultado<std::vector<std::uint8_t>> ArchivoExterno::leer_todo(std::uint64_t lim
         if (leidos == 0) break;
         total += static_cast<std::size_t>(leidos);
     }
-    if (total > limite) return Fallo{error_sistema(EFBIG)};
     bytes.resize(total);
     return bytes;
 }

@@ -2,6 +2,7 @@
 #include "plataforma/procesos.hpp"
 
 #include "plataforma/archivo.hpp"
+#include "plataforma/linux/sistema/error.hpp"
 #include "plataforma/sistema.hpp"
 
 #include <fcntl.h>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -100,8 +100,7 @@ std::optional<std::filesystem::path> buscar_en_path(std::string_view nombre) {
     }
 }
 
-ResultadoProceso ejecutar(const OrdenProceso& orden) {
-    ResultadoProceso resultado;
+Resultado<FinProceso> ejecutar(const OrdenProceso& orden) {
     const std::string nombre = orden.programa.string();
     // The held file is descriptor 3 in the child and runs through its /proc link: a
     // script's interpreter opens that same link, so it must stay open across exec.
@@ -109,24 +108,16 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
     const auto programa = orden.abierto ? std::optional<std::filesystem::path>("/proc/self/fd/3")
                           : nombre.find('/') == std::string::npos ? buscar_en_path(nombre)
                                                                   : std::optional<std::filesystem::path>(orden.programa);
-    if (!programa) {
-        resultado.error = "no se encuentra " + nombre;
-        return resultado;
-    }
+    if (!programa) return Fallo{"no se encuentra " + nombre};
     const bool capturar = orden.capturar_salida && !orden.separado;
 
     int extremos[2] = {-1, -1};
-    if (capturar && ::pipe2(extremos, O_CLOEXEC) != 0) {
-        resultado.error = std::strerror(errno);
-        return resultado;
-    }
+    if (capturar && ::pipe2(extremos, O_CLOEXEC) != 0) return Fallo{error_sistema()};
     Descriptor lectura(extremos[0]), escritura(extremos[1]);
     // A copy above the standard descriptors, so that setting those up cannot clobber it.
     Descriptor copia_programa(orden.abierto ? ::fcntl(orden.abierto->descriptor(), F_DUPFD_CLOEXEC, 10) : -1);
-    if (orden.abierto && copia_programa.valor() < 0) {
-        resultado.error = std::strerror(orden.abierto->abierto() ? errno : EBADF);
-        return resultado;
-    }
+    if (orden.abierto && copia_programa.valor() < 0)
+        return Fallo{error_sistema(orden.abierto->abierto() ? errno : EBADF)};
 
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
@@ -175,11 +166,8 @@ ResultadoProceso ejecutar(const OrdenProceso& orden) {
     posix_spawnattr_destroy(&atributos);
     escritura.cerrar();
     copia_programa.cerrar();
-    if (fallo != 0) {
-        resultado.error = std::strerror(fallo);
-        return resultado;
-    }
-    resultado.iniciado = true;
+    if (fallo != 0) return Fallo{error_sistema(fallo)};
+    FinProceso resultado;
     if (orden.separado) {
         // Reaped when it ends, so that it never lingers as a zombie.
         std::thread([pid] { esperar_sin_prisa(pid); }).detach();

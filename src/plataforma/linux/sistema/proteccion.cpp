@@ -46,9 +46,9 @@ Resultado<Clave> leer_clave(const std::filesystem::path& ruta) {
     auto archivo = ArchivoExterno::abrir(ruta, Enlaces::rechazar);
     if (!archivo) return Fallo{"clave de protección: " + archivo.fallo()};
     if (!archivo->privado()) return Fallo{"la clave de protección la pueden leer otros"};
-    const auto bytes = archivo->leer_todo(largo_clave);
+    if (archivo->tamano() != largo_clave) return Fallo{"la clave de protección no mide 32 bytes"};
+    const auto bytes = archivo->leer_en(0, largo_clave);
     if (!bytes) return Fallo{"clave de protección: " + bytes.fallo()};
-    if (bytes->size() != largo_clave) return Fallo{"la clave de protección no mide 32 bytes"};
     Clave clave{};
     std::copy(bytes->begin(), bytes->end(), clave.begin());
     return clave;

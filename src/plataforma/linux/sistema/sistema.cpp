@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 namespace tkvl::plataforma {
 namespace {
@@ -86,12 +87,23 @@ std::filesystem::path ruta_ejecutable() {
     return error ? std::filesystem::path() : ruta;
 }
 
+namespace {
+
+// A new file only: whatever is at the name (a leftover, a link, a second name of someone's
+// file, a named pipe) is removed, never opened, and the mode is the one given here.
+int crear_nuevo(const std::filesystem::path& ruta, mode_t modo) {
+    constexpr int opciones = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(ruta.c_str(), opciones, modo);
+    if (fd < 0 && errno == EEXIST && ::unlink(ruta.c_str()) == 0) fd = ::open(ruta.c_str(), opciones, modo);
+    return fd;
+}
+
+}  // namespace
+
 Hecho reemplazar_archivo(const std::filesystem::path& ruta, std::string_view datos, bool privado) {
     auto temporal = ruta;
     temporal += "." + std::to_string(::getpid()) + ".tmp";
-    // Never waits in a named pipe put at that name, nor writes through a link there.
-    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW,
-                          privado ? 0600 : 0644);
+    const int fd = crear_nuevo(temporal, privado ? 0600 : 0644);
     if (fd < 0) return Fallo{error_sistema()};
     auto hecho = escribir_de_una_vez(fd, datos);
     if (hecho && ::fsync(fd) != 0) hecho = Fallo{error_sistema()};
@@ -102,8 +114,9 @@ Hecho reemplazar_archivo(const std::filesystem::path& ruta, std::string_view dat
 }
 
 Hecho anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos) {
-    // A named pipe in the log's place takes the line only when someone reads it.
-    const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    // A named pipe in the log's place takes the line only when someone reads it; a link
+    // there would add the line to whatever file it points to.
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd < 0) return Fallo{error_sistema()};
     auto hecho = escribir_de_una_vez(fd, datos);
     ::close(fd);
@@ -112,15 +125,19 @@ Hecho anadir_a_archivo(const std::filesystem::path& ruta, std::string_view datos
 
 void apartar_si_mayor(const std::filesystem::path& ruta, const std::filesystem::path& destino,
                       std::uintmax_t limite) {
+    // This process's writers wait for each other only, for as long as a move takes.
+    static std::mutex cerrojo;
+    const std::lock_guard bloqueo(cerrojo);
     struct stat datos {};
-    if (::stat(ruta.c_str(), &datos) != 0 || static_cast<std::uintmax_t>(datos.st_size) <= limite) return;
+    if (::lstat(ruta.c_str(), &datos) != 0 || static_cast<std::uintmax_t>(datos.st_size) <= limite) return;
     // Under an exclusive lock on the old file, move it only when the name still points
-    // at it: a second writer that waited finds a fresh file and leaves it alone.
-    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // at it: another launcher's writer that moved it first leaves a fresh file here.
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return;
-    if (::flock(fd, LOCK_EX) == 0) {
+    // Never waits: a lock held by another program only puts the move off to a later line.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         struct stat abierto {}, actual {};
-        if (::fstat(fd, &abierto) == 0 && ::stat(ruta.c_str(), &actual) == 0 && abierto.st_ino == actual.st_ino &&
+        if (::fstat(fd, &abierto) == 0 && ::lstat(ruta.c_str(), &actual) == 0 && abierto.st_ino == actual.st_ino &&
             abierto.st_dev == actual.st_dev && static_cast<std::uintmax_t>(actual.st_size) > limite)
             ::rename(ruta.c_str(), destino.c_str());
     }

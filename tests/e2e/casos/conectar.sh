@@ -5,7 +5,7 @@
 # ciudad" opens the same link. Without the tray the launcher ends with 0 instead.
 enlaces="$E2E_TMP/enlaces.txt"
 logs="$LOCALAPPDATA/FiveM/FiveM.app/logs"
-mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$LOCALAPPDATA/FiveM/FiveM.app"
+mkdir -p "$LOCALAPPDATA/FiveM/FiveM.app"
 cat >"$E2E_TMP/fivem-falso" <<FIN
 #!/bin/sh
 printf '%s\n' "\$1" >>'$enlaces'
@@ -25,15 +25,7 @@ done
 echo \$((\$(date +%s%N) / 1000000)) >'$E2E_TMP/dentro-ms'
 FIN
 chmod +x "$E2E_TMP/fivem-falso"
-cat >"$XDG_DATA_HOME/applications/fivem-falso.desktop" <<FIN
-[Desktop Entry]
-Type=Application
-Name=FiveM
-Exec=$E2E_TMP/fivem-falso %u
-MimeType=x-scheme-handler/fivem;
-NoDisplay=true
-FIN
-printf '[Default Applications]\nx-scheme-handler/fivem=fivem-falso.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+fivem_manejador "$E2E_TMP/fivem-falso"
 
 enlace="fivem://connect/127.0.0.1:30120"
 enlaces_abiertos() { [[ -f "$enlaces" ]] && wc -l <"$enlaces" || echo 0; }

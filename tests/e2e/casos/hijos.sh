@@ -1,21 +1,13 @@
 # Children the launcher waits for end with it: entering the city runs the Rockstar
 # clean-up through PowerShell first; a fake one that hangs, with a child of its own, is
 # gone with the launcher when it is sent SIGTERM or SIGINT.
-mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$LOCALAPPDATA/FiveM/FiveM.app"
+mkdir -p "$LOCALAPPDATA/FiveM/FiveM.app"
 cat >"$E2E_TMP/fivem-falso" <<FIN
 #!/bin/sh
 exit 0
 FIN
 chmod +x "$E2E_TMP/fivem-falso"
-cat >"$XDG_DATA_HOME/applications/fivem-falso.desktop" <<FIN
-[Desktop Entry]
-Type=Application
-Name=FiveM
-Exec=$E2E_TMP/fivem-falso %u
-MimeType=x-scheme-handler/fivem;
-NoDisplay=true
-FIN
-printf '[Default Applications]\nx-scheme-handler/fivem=fivem-falso.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+fivem_manejador "$E2E_TMP/fivem-falso"
 
 export SystemRoot="$E2E_TMP/windows"
 powershell="$SystemRoot/System32/WindowsPowerShell/v1.0/powershell.exe"

@@ -85,6 +85,8 @@
 # Notices (the notification service's bubbles):
 #   aviso_visible                       a notice is shown
 #   aviso_pulsar                        clicks the first notice shown
+# The fivem scheme:
+#   fivem_manejador PROGRAMA            makes PROGRAMA the desktop's handler of fivem:// links
 # Settings and screenshots:
 #   ajuste LLAVE                        prints the setting's value as JSON
 #   ajuste_es LLAVE VALOR_JSON          the setting holds that value
@@ -399,7 +401,22 @@ aviso_pulsar() {
   clic $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 }
 
-# --- settings and screenshots ----------------------------------------------------------
+# --- the fivem scheme -------------------------------------------------------------------
+
+fivem_manejador() {
+  mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+  cat >"$XDG_DATA_HOME/applications/fivem-falso.desktop" <<FIN
+[Desktop Entry]
+Type=Application
+Name=FiveM
+Exec=$1 %u
+MimeType=x-scheme-handler/fivem;
+NoDisplay=true
+FIN
+  printf '[Default Applications]\nx-scheme-handler/fivem=fivem-falso.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+
+# --- settings and screenshots ------------------------------------------------------------
 
 ajuste() {
   /usr/bin/python3 - "$LANZADOR_DATOS/ajustes.json" "$1" <<'FIN'

@@ -17,14 +17,10 @@ pagina_pulsar Ayuda || abortar "el menú lleva a la ayuda"
 pagina_esperar_texto "Mandar un reporte de fallo" || abortar "la ayuda se ve"
 
 pagina_desplazar_hasta "Enviar reporte" || fallo "el formulario se deja recorrer"
-pagina_pulsar "Qué pasa, en una frase (ej.: se cierra al cargar la ciudad)" || fallo "el campo del título"
-xdotool type --delay 5 "Se cierra al cargar la ciudad"
-pagina_pulsar "Cuéntanos qué hacías, qué esperabas y qué ha pasado. Si se repite, cómo hacer que pase." \
-  || fallo "el campo del texto"
-xdotool type --delay 5 "Entro, carga hasta la mitad y se cierra sin aviso."
-# The page takes the keys after xdotool has sent them: sent before the last one, the
-# report would go short.
-pagina_esperar_texto "se cierra sin aviso." || fallo "el campo del texto recibe todo lo tecleado"
+pagina_escribir "Qué pasa, en una frase (ej.: se cierra al cargar la ciudad)" "Se cierra al cargar la ciudad del norte" \
+  || fallo "el campo del título recibe todo lo tecleado"
+pagina_escribir "Cuéntanos qué hacías, qué esperabas y qué ha pasado. Si se repite, cómo hacer que pase." \
+  "Entro, carga hasta la mitad y se cierra sin aviso." || fallo "el campo del texto recibe todo lo tecleado"
 pagina_pulsar "Enviar reporte" || fallo "el botón de enviar"
 comprobar "la página muestra el número del reporte" \
   pagina_esperar_texto "¡Gracias! Reporte n.º 1000 enviado con el log y el crash" 30
@@ -39,7 +35,7 @@ import base64, gzip, json, sys
 cuerpo = json.load(open(sys.argv[1], encoding="utf-8"))
 app = sys.argv[2]
 assert list(cuerpo) == ["titulo", "texto", "equipo", "archivos"], list(cuerpo)
-assert cuerpo["titulo"] == "Se cierra al cargar la ciudad", cuerpo["titulo"]
+assert cuerpo["titulo"] == "Se cierra al cargar la ciudad del norte", cuerpo["titulo"]
 assert cuerpo["texto"] == "Entro, carga hasta la mitad y se cierra sin aviso.", cuerpo["texto"]
 equipo = cuerpo["equipo"]
 assert equipo.startswith("Launcher ") and " · Linux " in equipo and " GB de RAM" in equipo, equipo

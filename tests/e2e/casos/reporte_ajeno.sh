@@ -49,11 +49,10 @@ web_esperar_peticion 20 /api/launcher/yo || fallo "la página pide la cuenta"
 pagina_pulsar Ayuda || abortar "el menú lleva a la ayuda"
 pagina_esperar_texto "Mandar un reporte de fallo" || abortar "la ayuda se ve"
 pagina_desplazar_hasta "Enviar reporte" || fallo "el formulario se deja recorrer"
-pagina_pulsar "Qué pasa, en una frase (ej.: se cierra al cargar la ciudad)" || fallo "el campo del título"
-xdotool type --delay 5 "Con archivos ajenos"
-pagina_pulsar "Cuéntanos qué hacías, qué esperabas y qué ha pasado. Si se repite, cómo hacer que pase." \
-  || fallo "el campo del texto"
-xdotool type --delay 5 "Nada de lo ajeno debe salir."
+pagina_escribir "Qué pasa, en una frase (ej.: se cierra al cargar la ciudad)" "Con archivos ajenos" \
+  || fallo "el campo del título recibe todo lo tecleado"
+pagina_escribir "Cuéntanos qué hacías, qué esperabas y qué ha pasado. Si se repite, cómo hacer que pase." \
+  "Nada de lo ajeno debe salir." || fallo "el campo del texto recibe todo lo tecleado"
 pagina_pulsar "Enviar reporte" || fallo "el botón de enviar"
 comprobar "la página muestra el número del reporte" pagina_esperar_texto "¡Gracias! Reporte n.º 1000 enviado" 30
 captura e2e-reporte-ajeno

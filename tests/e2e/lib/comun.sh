@@ -63,6 +63,8 @@
 #   pagina_lugar NOMBRE [LÍMITE]        prints "x y ancho alto" on the screen
 #   pagina_lugar_contenedor NOMBRE [LÍMITE]  the same for the element holding it
 #   pagina_pulsar NOMBRE [LÍMITE]       a real pointer click at its middle
+#   pagina_escribir NOMBRE TEXTO        clicks the field, types TEXTO and waits until the page
+#                                       shows all of it (keys arrive after xdotool sends them)
 #   pagina_esperar_texto TEXTO [LÍMITE] waits until a shown text contains TEXTO
 #   pagina_esperar_sin_texto TEXTO [LÍMITE]  waits until no shown text contains TEXTO
 #   pagina_desplazar_hasta NOMBRE [VECES]  turns the wheel over the page until NOMBRE is
@@ -289,6 +291,7 @@ pagina_pulsar() {
 }
 
 pagina_esperar_texto() { _e2e_accesible esperar-texto "$1" "${2:-10}"; }
+pagina_escribir() { pagina_pulsar "$1" && xdotool type --delay 5 "$2" && pagina_esperar_texto "$2"; }
 pagina_esperar_sin_texto() { _e2e_accesible esperar-sin-texto "$1" "${2:-10}"; }
 pagina_texto() { _e2e_accesible texto; }
 

@@ -145,6 +145,9 @@ public:
     [[nodiscard]] Resultado<std::size_t> leer(std::span<std::uint8_t> destino);
 
 private:
+    ArchivoExterno(Descriptor fd, std::uint64_t tamano, bool privado)
+        : fd_(std::move(fd)), tamano_(tamano), privado_(privado) {}
+
     Descriptor fd_;
     std::uint64_t tamano_ = 0;
     bool privado_ = false;

@@ -2,6 +2,7 @@
 #include "plataforma/archivo.hpp"
 
 #include "plataforma/linux/sistema/error.hpp"
+#include "plataforma/linux/sistema/tiempo.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,21 +25,20 @@ constexpr std::uint64_t tramo_escritura = 8u << 20;
 
 // Opens for reading without waiting: a named pipe with no writer, or one that takes the
 // place of a file between a look at the name and the open, cannot block here. Only a
-// regular file is kept, as fstat on the descriptor says.
-Resultado<Descriptor> abrir_regular(const std::filesystem::path& ruta, Enlaces enlaces, struct stat& datos) {
-    Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (enlaces == Enlaces::seguir ? 0 : O_NOFOLLOW)));
+// regular file is kept, as fstat on the descriptor says. `ruta` is relative to the open
+// folder `carpeta`, or to the working folder.
+Resultado<Descriptor> abrir_regular(const std::filesystem::path& ruta, Enlaces enlaces, struct stat& datos,
+                                    int carpeta = AT_FDCWD) {
+    Descriptor fd(::openat(carpeta, ruta.c_str(),
+                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | (enlaces == Enlaces::seguir ? 0 : O_NOFOLLOW)));
     if (!fd.abierto()) return Fallo{error_sistema()};
     if (::fstat(fd.valor(), &datos) != 0) return Fallo{error_sistema()};
     if (!S_ISREG(datos.st_mode)) return Fallo{error_sistema(EINVAL)};
     return fd;
 }
 
-constexpr std::int64_t unidades_1601_a_1970 = 116'444'736'000'000'000LL;
-
-std::int64_t modificado_1601(const struct stat& datos) {
-    return static_cast<std::int64_t>(datos.st_mtim.tv_sec) * 10'000'000LL + datos.st_mtim.tv_nsec / 100 +
-           unidades_1601_a_1970;
-}
+// Owned by this process's user, and nobody else may read or change it.
+bool solo_del_usuario(const struct stat& datos) { return datos.st_uid == ::geteuid() && (datos.st_mode & 077) == 0; }
 
 IdentidadArchivo identidad_de(const struct stat& datos) {
     return {static_cast<std::uint64_t>(datos.st_dev), static_cast<std::uint64_t>(datos.st_ino)};
@@ -168,11 +168,7 @@ Resultado<ArchivoExterno> ArchivoExterno::abrir(const std::filesystem::path& rut
     struct stat datos {};
     auto abierto = abrir_regular(ruta, enlaces, datos);
     if (!abierto) return Fallo{abierto.fallo()};
-    ArchivoExterno archivo;
-    archivo.fd_ = *std::move(abierto);
-    archivo.tamano_ = static_cast<std::uint64_t>(datos.st_size);
-    archivo.privado_ = datos.st_uid == ::geteuid() && (datos.st_mode & 077) == 0;
-    return archivo;
+    return ArchivoExterno(*std::move(abierto), static_cast<std::uint64_t>(datos.st_size), solo_del_usuario(datos));
 }
 
 Resultado<ArchivoExterno> ArchivoExterno::abrir_listado(const std::filesystem::path& carpeta,
@@ -180,19 +176,13 @@ Resultado<ArchivoExterno> ArchivoExterno::abrir_listado(const std::filesystem::p
                                                         const IdentidadArchivo& identidad) {
     const auto fd_carpeta = abrir_carpeta(carpeta, Enlaces::rechazar);
     if (!fd_carpeta.abierto()) return Fallo{error_sistema()};
-    Descriptor fd(::openat(fd_carpeta.valor(), nombre.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.abierto()) return Fallo{error_sistema()};
     struct stat datos {};
-    if (::fstat(fd.valor(), &datos) != 0) return Fallo{error_sistema()};
-    if (!S_ISREG(datos.st_mode)) return Fallo{error_sistema(EINVAL)};
+    auto abierto = abrir_regular(nombre, Enlaces::rechazar, datos, fd_carpeta.valor());
+    if (!abierto) return Fallo{abierto.fallo()};
     // Another name of the same file may be anywhere, a secret of the home folder included.
     if (datos.st_nlink != 1) return Fallo{error_sistema(EMLINK)};
     if (identidad_de(datos) != identidad) return Fallo{error_sistema(ESTALE)};
-    ArchivoExterno archivo;
-    archivo.fd_ = std::move(fd);
-    archivo.tamano_ = static_cast<std::uint64_t>(datos.st_size);
-    archivo.privado_ = datos.st_uid == ::geteuid() && (datos.st_mode & 077) == 0;
-    return archivo;
+    return ArchivoExterno(*std::move(abierto), static_cast<std::uint64_t>(datos.st_size), solo_del_usuario(datos));
 }
 
 Resultado<std::vector<EntradaCarpeta>> listar_carpeta(const std::filesystem::path& carpeta, Enlaces enlaces) {
@@ -213,7 +203,7 @@ Resultado<std::vector<EntradaCarpeta>> listar_carpeta(const std::filesystem::pat
         if (::fstatat(base, entrada->d_name, &datos, opciones) != 0) continue;
         entradas.push_back({std::filesystem::path(nombre), S_ISREG(datos.st_mode),
                             static_cast<std::uint64_t>(datos.st_nlink), static_cast<std::uint64_t>(datos.st_size),
-                            modificado_1601(datos), identidad_de(datos)});
+                            unidades_1601(datos.st_mtim), identidad_de(datos)});
     }
     return entradas;
 }

@@ -3,6 +3,7 @@
 
 #include "base/texto.hpp"
 #include "plataforma/linux/sistema/error.hpp"
+#include "plataforma/linux/sistema/tiempo.hpp"
 #include "plataforma/linux/sistema/xdg.hpp"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -147,9 +149,7 @@ void apartar_si_mayor(const std::filesystem::path& ruta, const std::filesystem::
 std::uint64_t reloj_unidades_1601() {
     timespec ahora{};
     ::clock_gettime(CLOCK_REALTIME, &ahora);
-    const auto segundos = static_cast<std::int64_t>(ahora.tv_sec) + 11'644'473'600LL;
-    if (segundos < 0) return 0;
-    return static_cast<std::uint64_t>(segundos) * 10'000'000ULL + static_cast<std::uint64_t>(ahora.tv_nsec) / 100ULL;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(unidades_1601(ahora), 0));
 }
 
 }  // namespace tkvl::plataforma
